@@ -1,0 +1,33 @@
+#pragma once
+
+// The lines --probe prints for a probed file: the file list's cells (see
+// mainwindow/probe_cells.h), tab-separated or as JSON beside the numbers.
+
+#include <optional>
+#include <string>
+
+#include "mainwindow/probe_cells.h"
+
+class CAVConverter;
+
+// The same results as numbers, for programs that read --json.
+struct ProbeNumbers {
+    std::optional<double> duration;  // seconds
+    int width = 0;
+    int height = 0;
+    std::optional<long long> bitRate;  // video bit/s
+    std::optional<double> frameRate;   // frames/s
+};
+
+// Reads the results of the probe that just ran.
+ProbeNumbers NumbersOfProbe(const CAVConverter& engine);
+
+// The cells as one line: tab-separated, or a JSON object that holds the
+// numbers beside the texts.
+std::string TabLine(const ProbeCells& cells);
+std::string JsonLine(const ProbeCells& cells, const ProbeNumbers& numbers);
+
+// `text` as a JSON string, quotes included. Control characters are escaped;
+// a byte that is not UTF-8 becomes \udc80..\udcff, so the line is always
+// valid JSON and the name can be recovered.
+std::string JsonString(const std::string& text);

@@ -70,13 +70,18 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_GENERATOR "DEB;TGZ")
 # Packages and CPack's staging folders go into the build tree.
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
+# Packaged programs are stripped. A build with debug information
+# (RelWithDebInfo, Debug) also gives velmora-dbgsym (a .ddeb) with the
+# symbols under the programs' build IDs; the DEB generator then strips the
+# programs itself (see cpack_per_generator.cmake).
 set(CPACK_STRIP_FILES ON)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The debug symbols of the stripped programs, in velmora-dbgsym (a .ddeb).
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The libraries' packages are read off the programs. The CJK font (91 MB)
 # only draws the Chinese texts of the window and Qt's translations only
 # serve its own dialogs: both are recommended, not required.
@@ -85,6 +90,7 @@ if(VELMORA_GUI)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
 endif()
 # The tarball is relocatable: it unpacks to velmora-VERSION/bin and share.
-set(CPACK_VELMORA_ARCH "${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_VELMORA_CMAKE_DIR "${PROJECT_SOURCE_DIR}/cmake")
+set(CPACK_VELMORA_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_per_generator.cmake")
 include(CPack)

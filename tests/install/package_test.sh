@@ -15,11 +15,18 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log"
 shopt -s nullglob
 debs=("$work"/packages/velmora_"$version"_*.deb)
 ddebs=("$work"/packages/velmora-dbgsym_"$version"_*.ddeb)
-tarballs=("$work"/packages/velmora-"$version"-*.tar.gz)
+tarballs=("$work"/packages/velmora-"$version".tar.gz)
 shopt -u nullglob
 [ ${#debs[@]} = 1 ] || fail "expected one velmora_${version}_*.deb, found: $(ls "$work/packages")"
-[ ${#ddebs[@]} = 1 ] || fail "expected one velmora-dbgsym .ddeb, found: $(ls "$work/packages")"
-[ ${#tarballs[@]} = 1 ] || fail "expected one velmora-$version-*.tar.gz, found: $(ls "$work/packages")"
+[ ${#tarballs[@]} = 1 ] || fail "expected velmora-$version.tar.gz, found: $(ls "$work/packages")"
+# A build with debug information gives a dbgsym package as well.
+debug_build=no
+readelf -S "$build/bin/velmora-cli" | grep -q '\.debug_info' && debug_build=yes
+if [ $debug_build = yes ]; then
+  [ ${#ddebs[@]} = 1 ] || fail "expected one velmora-dbgsym .ddeb, found: $(ls "$work/packages")"
+else
+  [ ${#ddebs[@]} = 0 ] || fail "a dbgsym package from a build without debug information"
+fi
 deb=${debs[0]}
 
 # Control fields: the CJK font (91 MB) is recommended, never required, and
@@ -49,29 +56,33 @@ for page in "${pages[@]}"; do
 done
 [ -z "$(find "$work/root/usr/share/man" -name '*.1')" ] || fail "an uncompressed man page is packaged"
 
-# The programs are stripped, and the .ddeb holds their debug symbols under
-# their build IDs.
-dpkg-deb -x "${ddebs[0]}" "$work/dbg"
-for program in "$work"/root/usr/bin/*; do
+# The tarball unpacks to one folder, velmora-VERSION, with bin/ and share/
+# at its top, carries the licence's text and runs from wherever it is
+# unpacked.
+top=$(tar -tzf "${tarballs[0]}" | cut -d/ -f1 | sort -u)
+[ "$top" = "velmora-$version" ] || fail "the tarball's top folders are: $top"
+tar -xzf "${tarballs[0]}" -C "$work"
+for file in bin/velmora-cli share/velmora/setting.ini share/doc/velmora/copyright \
+            share/doc/velmora/LICENSE; do
+  [ -e "$work/velmora-$version/$file" ] || fail "the tarball has no $file"
+done
+"$work/velmora-$version/bin/velmora-cli" --version | grep -q "^velmora-cli $version"
+
+# The programs of both packages are stripped, and the .ddeb holds the
+# debug symbols of the .deb's programs under their build IDs.
+[ $debug_build = no ] || dpkg-deb -x "${ddebs[0]}" "$work/dbg"
+for program in "$work"/root/usr/bin/* "$work/velmora-$version"/bin/*; do
   name=${program##*/}
   if readelf -S "$program" | grep -qE '\.(debug_info|symtab)\b'; then
     fail "$name is not stripped"
   fi
+  case "$program" in "$work"/root/*) ;; *) continue ;; esac
+  [ $debug_build = yes ] || continue
   id=$(readelf -n "$program" | sed -n 's/.*Build ID: *//p')
   [ -n "$id" ] || fail "$name has no build ID"
   [ -f "$work/dbg/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
     fail "no debug symbols for $name ($id) in the dbgsym package"
 done
-
-# The tarball unpacks to one folder, velmora-VERSION, with bin/ and share/
-# at its top, and runs from wherever it is unpacked.
-top=$(tar -tzf "${tarballs[0]}" | cut -d/ -f1 | sort -u)
-[ "$top" = "velmora-$version" ] || fail "the tarball's top folders are: $top"
-tar -xzf "${tarballs[0]}" -C "$work"
-for file in bin/velmora-cli share/velmora/setting.ini share/doc/velmora/copyright; do
-  [ -e "$work/velmora-$version/$file" ] || fail "the tarball has no $file"
-done
-"$work/velmora-$version/bin/velmora-cli" --version | grep -q "^velmora-cli $version"
 
 if ! command -v lintian >/dev/null; then
   echo "lintian is not installed (scripts/deps installs it): not checked" >&2
@@ -79,7 +90,7 @@ if ! command -v lintian >/dev/null; then
 fi
 # Lintian's own verdict: warnings are shown, errors fail.
 status=0
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || status=$?
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
 cat "$work/lintian.log"
 [ "$status" -le 1 ] || fail "lintian could not check the package (exit $status)"
 if grep -q '^E:' "$work/lintian.log"; then

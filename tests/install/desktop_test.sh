@@ -67,12 +67,15 @@ set -euo pipefail
 "$1" >/dev/null 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
+until window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) && [ -n "$window" ]; do
+  kill -0 "$pid" 2>/dev/null || { echo "the window ended before it was shown" >&2; exit 1; }
+  sleep 0.2
+done
 xprop -id "$window" WM_CLASS
 CLASS
 chmod +x "$work/class.sh"
-# The search waits for the window however slow the machine; the timeout only
-# ends a run that hangs.
+# The wait lasts until the window shows, however slow the machine; the
+# timeout only ends a run that hangs.
 class=$(XDG_CONFIG_HOME=$work/config timeout 300 xvfb-run -a "$work/class.sh" "$bin_dir/velmora")
 echo "$class"
 case "$class" in

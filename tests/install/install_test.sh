@@ -11,7 +11,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/velmora bin/velmora-cli share/velmora/setting.ini \
             share/velmora/languages/english.ini share/velmora/languages/chinese.ini \
-            share/man/man1/velmora-cli.1 share/bash-completion/completions/velmora-cli \
+            share/man/man1/velmora-cli.1.gz share/man/man1/velmora.1.gz \
+            share/doc/velmora/copyright share/doc/velmora/changelog.gz \
+            share/bash-completion/completions/velmora-cli \
             share/applications/io.github.velmora.Velmora.desktop \
             share/metainfo/io.github.velmora.Velmora.metainfo.xml \
             share/icons/hicolor/48x48/apps/velmora.png; do

@@ -110,11 +110,14 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setAllColumnsShowFocus(true);
     setItemDelegate(new GridLineDelegate(this));
 
-    connect(m_header, &CCheckHeadCtrl::checkAllClicked, this, &CCheckListCtrl::SetAllChecks);
-    connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column == 0) return;
-        const bool again = m_header->isSortIndicatorShown() && sortColumn() == column &&
-                           m_header->sortIndicatorOrder() == Qt::AscendingOrder;
+    connect(m_header, &CCheckHeadCtrl::checkAllClicked, this, [this](bool checked) {
+        SetAllChecks(checked);
+        ShowSortIndicator();
+    });
+    // The order is kept here, not read back from the header: Qt's header
+    // flips its own indicator before it reports the click.
+    connect(m_header, &CCheckHeadCtrl::sortClicked, this, [this](int column) {
+        const bool again = m_nSortColumn == column && m_sortOrder == Qt::AscendingOrder;
         SortByColumn(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
     connect(this, &QTreeWidget::itemChanged, this, &CCheckListCtrl::OnItemChanged);
@@ -176,7 +179,19 @@ void CCheckListCtrl::SortByColumn(int column, Qt::SortOrder order) {
     // Sorted once, not kept sorted: rows keep the index AppendRow gave them
     // until the next sort.
     sortItems(column, order);
-    m_header->setSortIndicator(column, order);
+    m_nSortColumn = column;
+    m_sortOrder = order;
+    ShowSortIndicator();
+}
+
+void CCheckListCtrl::ShowSortIndicator() {
+    // Puts back what the header may have flipped on a click that did not
+    // sort.
+    if (m_nSortColumn < 0) {
+        m_header->setSortIndicatorShown(false);
+        return;
+    }
+    m_header->setSortIndicator(m_nSortColumn, m_sortOrder);
     m_header->setSortIndicatorShown(true);
 }
 

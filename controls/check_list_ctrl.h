@@ -63,9 +63,12 @@ public:
     void SetRowData(int row, const QVariant& data);
     QVariant RowData(int row) const;
     // Sorts the rows once by `column`; rows added later go to the end. A
-    // click on the header of any column but the first (whose click is the
-    // check-all box's) sorts by it, a second click the other way round.
+    // click on a column's title (outside the check-all box) sorts by it, a
+    // second click the other way round.
     void SortByColumn(int column, Qt::SortOrder order);
+    // The column of the last sort, or -1, and its order.
+    int SortedColumn() const { return m_nSortColumn; }
+    Qt::SortOrder SortedOrder() const { return m_sortOrder; }
 
     // Background colour of the rows area.
     void SetBkColor(const QColor& color);
@@ -80,9 +83,12 @@ private:
     void RecountUnchecked();
     void UpdateHeaderImage();
     QTreeWidgetItem* Row(int row) const;
+    void ShowSortIndicator();
 
     bool m_bHeaderReady = false;
     CCheckHeadCtrl* m_header = nullptr;  // owned by the view
     int m_nUnchecked = 0;                // rows whose box is unchecked
     bool m_bBulkChange = false;          // SetAllChecks is running
+    int m_nSortColumn = -1;              // the last sort, -1: none yet
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -1,11 +1,15 @@
 #include "controls/check_list_ctrl.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <memory>
 
 #include "controls/check_head_ctrl.h"
+#include "controls/path_elide.h"
 #include "resources/pictures.h"
 
 namespace {
@@ -14,26 +18,49 @@ constexpr int kCheckStripPicture = 292;
 // Where a cell keeps its sort key, and column 0 the caller's row data.
 constexpr int kSortKeyRole = Qt::UserRole;
 constexpr int kRowDataRole = Qt::UserRole + 1;
+// Column 0 keeps the caller's other values from here on, one role each.
+constexpr int kRowValueRole = Qt::UserRole + 2;
 
 bool IsUnchecked(const QVariant& state) {
     return state.isValid() && state.toInt() == Qt::Unchecked;
 }
 
 // Paints each cell as usual, then a thin line along its right and bottom
-// edges, so the list shows a grid.
+// edges, so the list shows a grid. A path column is shortened keeping its
+// file names whole.
 class GridLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    int pathColumn = -1;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() == pathColumn) {
+            PaintPath(painter, option, index);
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
         painter->save();
         painter->setPen(QColor(208, 215, 222));
         const QRect r = option.rect;
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->restore();
+    }
+
+private:
+    void PaintPath(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+        // The style keeps this margin on either side of a cell's text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        cell.text = ElidePath(cell.text, cell.fontMetrics, textRect.width() - 2 * margin);
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
 };
 
@@ -108,7 +135,8 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
-    setItemDelegate(new GridLineDelegate(this));
+    m_delegate = new GridLineDelegate(this);
+    setItemDelegate(m_delegate);
 
     connect(m_header, &CCheckHeadCtrl::checkAllClicked, this, [this](bool checked) {
         SetAllChecks(checked);
@@ -173,6 +201,27 @@ void CCheckListCtrl::SetRowData(int row, const QVariant& data) {
 QVariant CCheckListCtrl::RowData(int row) const {
     const QTreeWidgetItem* item = Row(row);
     return item ? item->data(0, kRowDataRole) : QVariant();
+}
+
+void CCheckListCtrl::SetRowValue(int row, int slot, const QVariant& value) {
+    if (QTreeWidgetItem* item = Row(row); item && slot >= 0)
+        item->setData(0, kRowValueRole + slot, value);
+}
+
+QVariant CCheckListCtrl::RowValue(int row, int slot) const {
+    const QTreeWidgetItem* item = Row(row);
+    return item && slot >= 0 ? item->data(0, kRowValueRole + slot) : QVariant();
+}
+
+void CCheckListCtrl::SetPathColumn(int column) {
+    static_cast<GridLineDelegate*>(m_delegate)->pathColumn = column;
+    viewport()->update();
+}
+
+bool CCheckListCtrl::viewportEvent(QEvent* event) {
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize) emit viewportResized();
+    return handled;
 }
 
 void CCheckListCtrl::SortByColumn(int column, Qt::SortOrder order) {

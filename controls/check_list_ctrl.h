@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 class CCheckHeadCtrl;
+class QStyledItemDelegate;
 
 // A flat report list whose rows carry check boxes in column 0 and whose
 // column-0 header carries a check-all box. Rows are full-row selected, several
@@ -62,6 +63,13 @@ public:
     // moves with the row when the list is sorted.
     void SetRowData(int row, const QVariant& data);
     QVariant RowData(int row) const;
+    // More of the caller's values, numbered from 0, that no column shows:
+    // neither the eye nor a screen reader meets them. They move with the row.
+    void SetRowValue(int row, int slot, const QVariant& value);
+    QVariant RowValue(int row, int slot) const;
+    // The column that holds paths: too long for it, a path loses the middle
+    // of its folder part and keeps its file name.
+    void SetPathColumn(int column);
     // Sorts the rows once by `column`; rows added later go to the end. A
     // click on a column's title (outside the check-all box) sorts by it, a
     // second click the other way round.
@@ -72,6 +80,14 @@ public:
 
     // Background colour of the rows area.
     void SetBkColor(const QColor& color);
+
+signals:
+    // The rows area changed its size (the list was resized, or a scroll bar
+    // came or went).
+    void viewportResized();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class CCheckListItem;
@@ -86,9 +102,10 @@ private:
     void ShowSortIndicator();
 
     bool m_bHeaderReady = false;
-    CCheckHeadCtrl* m_header = nullptr;  // owned by the view
-    int m_nUnchecked = 0;                // rows whose box is unchecked
-    bool m_bBulkChange = false;          // SetAllChecks is running
-    int m_nSortColumn = -1;              // the last sort, -1: none yet
+    CCheckHeadCtrl* m_header = nullptr;         // owned by the view
+    QStyledItemDelegate* m_delegate = nullptr;  // owned by the view
+    int m_nUnchecked = 0;                       // rows whose box is unchecked
+    bool m_bBulkChange = false;                 // SetAllChecks is running
+    int m_nSortColumn = -1;                     // the last sort, -1: none yet
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

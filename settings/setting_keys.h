@@ -85,6 +85,8 @@ inline constexpr ProfileKey kColumnBitRate{kControls, "spzl", "视频质量"};  
 inline constexpr ProfileKey kColumnProfile{kControls, "pz", "profile"};     // list column 7
 inline constexpr ProfileKey kOutputFolderLabel{kControls, "scml", "输出目录"};
 inline constexpr ProfileKey kRowCount{kControls, "gwj", "个文件"};  // after the number of rows
+// List column 7: the name of each file's copy.
+inline constexpr ProfileKey kColumnOutput{kControls, "scwj", "输出文件"};
 
 // JIEMIAN, progress dialog
 inline constexpr ProfileKey kCurrentFileLabel{kControls, "dqwj", ""};
@@ -174,6 +176,7 @@ inline constexpr std::array kMainWindowTexts{
     kColumnStatus,
     kColumnBitRate,
     kColumnProfile,
+    kColumnOutput,
     kOutputFolderLabel,
     kRowCount,
     kFileRefusedStart,

@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
+#include "controls/path_elide.h"
 #include "resources/pictures.h"
 #include "suites.h"
 
@@ -315,6 +317,50 @@ private slots:
         }
         QCOMPARE(list->AppendRow({QStringLiteral("new")}), 3);
         QCOMPARE(list->ItemText(3, 0), QStringLiteral("new"));
+    }
+
+    // A path too long for its room keeps its file name whole and loses the
+    // middle of its folders; only a name too long on its own is cut.
+    void pathsKeepTheirFileNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("room");  // the text whose width is the room
+        QTest::addColumn<QString>("kept");  // the end that stays whole
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits") << "/a/b.mp4"
+                              << "/a/b.mp4 and more"
+                              << "/a/b.mp4" << true;
+        QTest::newRow("long folders") << "/home/someone/videos/holidays/2024/summer/beach.mp4"
+                                      << "/home/so/beach.mp4"
+                                      << "/beach.mp4" << false;
+        QTest::newRow("backslashes") << "C:\\Users\\someone\\Videos\\clip.mkv"
+                                     << "C:\\Use\\clip.mkv"
+                                     << "\\clip.mkv" << false;
+        QTest::newRow("room for the name only") << "/very/long/folder/name/clip.mov"
+                                                << "/clip.mov"
+                                                << "clip.mov" << false;
+    }
+
+    void pathsKeepTheirFileNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, room);
+        QFETCH(QString, kept);
+        QFETCH(bool, whole);
+        const QFontMetrics metrics(QApplication::font());
+        const int width = metrics.horizontalAdvance(room);
+        const QString shown = ElidePath(path, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        QVERIFY2(shown.endsWith(kept), qPrintable(shown));
+        QCOMPARE(shown == path, whole);
+    }
+
+    void nameTooLongLosesItsMiddle() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString name = QStringLiteral("a very long recording name of a wedding.mp4");
+        const int width = metrics.horizontalAdvance(QStringLiteral("a very long rec.mp4"));
+        const QString shown = ElidePath(QStringLiteral("/videos/") + name, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("a very")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".mp4")), qPrintable(shown));
     }
 
     void rowsByIndex() {

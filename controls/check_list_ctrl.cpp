@@ -1,11 +1,14 @@
 #include "controls/check_list_ctrl.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <memory>
 
 #include "controls/check_head_ctrl.h"
@@ -211,6 +214,65 @@ void CCheckListCtrl::SetRowValue(int row, int slot, const QVariant& value) {
 QVariant CCheckListCtrl::RowValue(int row, int slot) const {
     const QTreeWidgetItem* item = Row(row);
     return item && slot >= 0 ? item->data(0, kRowValueRole + slot) : QVariant();
+}
+
+void CCheckListCtrl::keyPressEvent(QKeyEvent* event) {
+    m_bMenuKeyHandled = false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier &&
+        selectionModel()->hasSelection()) {
+        CheckSelectedRows();
+        event->accept();
+        return;
+    }
+    const bool menuKey = event->key() == Qt::Key_Menu;
+    if (menuKey || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        m_bMenuKeyHandled = menuKey;
+        RequestMenuFromKeyboard();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+bool CCheckListCtrl::event(QEvent* event) {
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard the menu belongs at the focused row, not at the
+        // mouse pointer, where the system puts it.
+        if (!m_bMenuKeyHandled) RequestMenuFromKeyboard();
+        m_bMenuKeyHandled = false;
+        event->accept();
+        return true;
+    }
+    return QTreeWidget::event(event);
+}
+
+void CCheckListCtrl::CheckSelectedRows() {
+    // The focused row decides when it is selected, else the first selected
+    // row: checked rows are unchecked, unchecked ones checked.
+    int leader = FocusedRow();
+    if (!IsRowSelected(leader)) leader = FirstSelectedRow();
+    const Qt::CheckState state = GetCheck(leader) ? Qt::Unchecked : Qt::Checked;
+    m_bBulkChange = true;
+    for (int row = 0, rows = topLevelItemCount(); row < rows; ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        if (item->isSelected() && item->data(0, Qt::CheckStateRole).isValid())
+            item->setCheckState(0, state);
+    }
+    m_bBulkChange = false;
+    UpdateHeaderImage();
+}
+
+void CCheckListCtrl::RequestMenuFromKeyboard() {
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || !item->isSelected()) item = Row(FirstSelectedRow());
+    if (item == nullptr) return;
+    scrollToItem(item);
+    const QRect rect = visualItemRect(item);
+    // In viewport coordinates, as for a right click.
+    emit customContextMenuRequested(
+        QPoint(rect.left() + std::min(rect.width() / 4, 80), rect.center().y()));
 }
 
 void CCheckListCtrl::SetPathColumn(int column) {

@@ -88,6 +88,11 @@ signals:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    // Space checks or unchecks every selected row at once; Shift+F10 and the
+    // Menu key ask for the menu of the focused row, as a right click on it
+    // does (customContextMenuRequested, at the row's middle).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class CCheckListItem;
@@ -97,6 +102,8 @@ private:
     void OnRowsInserted(const QModelIndex& parent, int first, int last);
     void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void RecountUnchecked();
+    void CheckSelectedRows();
+    void RequestMenuFromKeyboard();
     void UpdateHeaderImage();
     QTreeWidgetItem* Row(int row) const;
     void ShowSortIndicator();
@@ -107,5 +114,8 @@ private:
     int m_nUnchecked = 0;                       // rows whose box is unchecked
     bool m_bBulkChange = false;                 // SetAllChecks is running
     int m_nSortColumn = -1;                     // the last sort, -1: none yet
+    // The Menu key has asked for the menu already; the context-menu event
+    // some systems send for the same key is not another request.
+    bool m_bMenuKeyHandled = false;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -155,6 +155,8 @@ void CTarnwickDlg::CreateControls() {
     // chosen with the browse button.
     m_comboOutputFolder->setInsertPolicy(QComboBox::NoInsert);
     m_comboOutputFolder->setGeometry(du.Rect(39, 165, 169, 12));
+    // The label names the field, for a screen reader too.
+    m_labelOutputFolder->setBuddy(m_comboOutputFolder);
 
     // Under the output folder: how many files the list holds and what the
     // last job did.
@@ -324,6 +326,8 @@ void CTarnwickDlg::LoadInterfaceTexts() {
     m_btnBrowse->setAccessibleName(InterfaceText(lang::kBrowseHint));
     m_btnOpenFolder->setAccessibleName(InterfaceText(lang::kOpenFolderHint));
     m_fileList->setAccessibleName(InterfaceText(lang::kColumnFile));
+    m_linkHelp->setAccessibleName(m_linkHelp->text());
+    m_linkHelp->setAccessibleDescription(InterfaceText(lang::kUrl));
     m_comboOutputFolder->setAccessibleName(InterfaceText(lang::kOutputFolderLabel));
 
     setWindowTitle(InterfaceText(lang::kName) + QLatin1Char(' ') + InterfaceText(lang::kVersion));

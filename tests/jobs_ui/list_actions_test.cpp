@@ -82,6 +82,36 @@ private slots:
         QCOMPARE(job.Window().OutputOfRow(0), QString());
     }
 
+    // The output column names the copy a job will make, numbered past a
+    // file already in the folder, and after the job the copy the engine
+    // made. While the job runs, its dialog names its lines and bars for a
+    // screen reader.
+    void outputColumnNamesTheCopies() {
+        JobWindow job;
+        const fs::path in = job.scratch / "in";
+        const fs::path clip = jobtest::CopyAs(jobtest::Mp4(), in, "clip.mp4");
+        testmedia::TempDir other;
+        const fs::path second = jobtest::CopyAs(jobtest::Mp4(), other.path(), "clip.mp4");
+        windowtest::TempProgramFolder::WriteFile(job.output / "clip.mp4", "not ours");
+        job.Add({clip, second});
+        QCoreApplication::processEvents();
+        QCOMPARE(job.Column(CTarnwickDlg::kColOutput), (QStringList{"clip(0).mp4", "clip(1).mp4"}));
+
+        QStringList names;
+        QVERIFY(job.Start([&](CAVConvertDlg& dialog) {
+            for (const char* name : {"currentFileLine", "fileBar", "allFilesLine", "overallBar"})
+                names << dialog.findChild<QWidget*>(QLatin1String(name))->accessibleName();
+        }));
+        // The captions of the test's language file.
+        QCOMPARE(names,
+                 (QStringList{"Current file:", "Current file:", "All files:", "All files:"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(job.Column(CTarnwickDlg::kColOutput), (QStringList{"clip(0).mp4", "clip(1).mp4"}));
+        QCOMPARE(job.Window().OutputOfRow(1), Q(job.output / "clip(1).mp4"));
+        QVERIFY(fs::is_regular_file(job.output / "clip(0).mp4"));
+        QCOMPARE(fs::file_size(job.output / "clip.mp4"), std::uintmax_t{8});  // "not ours"
+    }
+
     // The menu's copy and remove act on every selected row.
     void copyAndRemoveTheSelectedRows() {
         JobWindow job;

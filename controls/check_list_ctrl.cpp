@@ -411,6 +411,55 @@ void CCheckListCtrl::DeleteAllRows() {
     RecountUnchecked();
 }
 
+int CCheckListCtrl::RemoveSelectedRows() {
+    QList<int> rows;
+    for (int row = 0, count = topLevelItemCount(); row < count; ++row)
+        if (topLevelItem(row)->isSelected()) rows << row;
+    return RemoveRows(rows);
+}
+
+int CCheckListCtrl::RemoveAllRows() {
+    QList<int> rows;
+    for (int row = 0, count = topLevelItemCount(); row < count; ++row) rows << row;
+    return RemoveRows(rows);
+}
+
+int CCheckListCtrl::RemoveRows(const QList<int>& rows) {
+    if (rows.isEmpty()) return 0;
+    Removal removal(static_cast<std::size_t>(rows.size()));
+    // From the last up, so the indices of the others stay put.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const int row = rows[i];
+        removal[static_cast<std::size_t>(i)] = {
+            row, std::unique_ptr<QTreeWidgetItem>(takeTopLevelItem(row))};
+    }
+    RecountUnchecked();
+    m_removals.push_back(std::move(removal));
+    if (m_removals.size() > kUndoSteps) m_removals.pop_front();
+    return static_cast<int>(rows.size());
+}
+
+QList<int> CCheckListCtrl::UndoRemoval() {
+    QList<int> restored;
+    if (m_removals.empty()) return restored;
+    Removal removal = std::move(m_removals.back());
+    m_removals.pop_back();
+    clearSelection();
+    // Lowest first: each row goes back before the rows that were after it.
+    for (auto& [row, item] : removal) {
+        const int at = std::min(row, topLevelItemCount());
+        QTreeWidgetItem* back = item.release();
+        insertTopLevelItem(at, back);
+        back->setSelected(true);
+        restored << at;
+    }
+    if (!restored.isEmpty())
+        selectionModel()->setCurrentIndex(indexFromItem(topLevelItem(restored.first())),
+                                          QItemSelectionModel::NoUpdate);
+    RecountUnchecked();
+    return restored;
+}
+
 void CCheckListCtrl::SetBkColor(const QColor& color) {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, color);

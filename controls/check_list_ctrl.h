@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QStringList>
 #include <QTreeWidget>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class CCheckHeadCtrl;
 class QStyledItemDelegate;
@@ -55,6 +59,18 @@ public:
 
     bool DeleteRow(int row);
     void DeleteAllRows();
+    // Removes the selected rows, or every row, as one step that
+    // UndoRemoval() can take back: the rows are kept whole (texts, check,
+    // sort keys, data) and go back to the places they had. Returns the
+    // number of rows removed.
+    int RemoveSelectedRows();
+    int RemoveAllRows();
+    // Puts back the rows of the latest removal not yet taken back, selected,
+    // and returns their indices; nothing when there is none. The last
+    // kUndoSteps removals are kept.
+    QList<int> UndoRemoval();
+    bool CanUndoRemoval() const { return !m_removals.empty(); }
+    static constexpr std::size_t kUndoSteps = 20;
 
     // What a cell sorts by when it is not its text (a number for durations,
     // sizes and rates); an invalid value sorts by the text.
@@ -117,5 +133,10 @@ private:
     // The Menu key has asked for the menu already; the context-menu event
     // some systems send for the same key is not another request.
     bool m_bMenuKeyHandled = false;
+    // Removed rows with the index each had, lowest first; one entry per
+    // removal, the latest last.
+    using Removal = std::vector<std::pair<int, std::unique_ptr<QTreeWidgetItem>>>;
+    std::deque<Removal> m_removals;
+    int RemoveRows(const QList<int>& rows);
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

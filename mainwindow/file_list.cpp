@@ -60,10 +60,8 @@ void CTarnwickDlg::DeleteSelectedRow() {
     CCheckListCtrl& list = *m_fileList;
     const int deleted = list.FirstSelectedRow();
     if (deleted < 0) return;
-    // Every selected row goes, from the last up so the row numbers of the
-    // others stay put.
-    for (int row = list.RowCount() - 1; row >= deleted; --row)
-        if (list.IsRowSelected(row)) list.DeleteRow(row);
+    // Every selected row goes, as one step Ctrl+Z takes back.
+    list.RemoveSelectedRows();
     list.viewport()->update();
 
     const int left = list.RowCount();
@@ -75,4 +73,11 @@ void CTarnwickDlg::DeleteSelectedRow() {
 
 void CTarnwickDlg::OnDeleteFile() { DeleteSelectedRow(); }
 
-void CTarnwickDlg::OnClearList() { m_fileList->DeleteAllRows(); }
+void CTarnwickDlg::OnClearList() { m_fileList->RemoveAllRows(); }
+
+void CTarnwickDlg::OnUndoRemoval() {
+    // Rows go back between others only while no add is appending.
+    if (IsAdding()) return;
+    if (m_fileList->UndoRemoval().isEmpty()) return;
+    m_fileList->setFocus();
+}

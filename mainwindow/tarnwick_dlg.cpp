@@ -176,7 +176,8 @@ void CTarnwickDlg::CreateControls() {
     setTabOrder(m_btnBrowse, m_btnOpenFolder);
     setTabOrder(m_btnOpenFolder, m_btnStart);
 
-    // Shortcuts: Ctrl+O adds files, Ctrl+Enter starts, F1 opens the help.
+    // Shortcuts: Ctrl+O adds files, Ctrl+Enter starts, F1 opens the help,
+    // Ctrl+Z undoes a removal.
     const auto shortcut = [this](const QKeySequence& keys, auto slot) {
         auto* key = new QShortcut(keys, this);
         connect(key, &QShortcut::activated, this, slot);
@@ -185,6 +186,9 @@ void CTarnwickDlg::CreateControls() {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &CTarnwickDlg::OnSoundRemoval);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), &CTarnwickDlg::OnSoundRemoval);
     shortcut(QKeySequence::HelpContents, [this] { m_linkHelp->Open(); });
+    // In the folder field Ctrl+Z undoes typing; elsewhere it brings back
+    // removed rows.
+    shortcut(QKeySequence::Undo, &CTarnwickDlg::OnUndoRemoval);
 
     m_fileList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_fileList, &QWidget::customContextMenuRequested, this,
@@ -283,6 +287,8 @@ void CTarnwickDlg::OnInitDialog() {
     UpdateData(false);
     RestoreWindowLayout();
     FitListColumns();
+    // Probing takes a while: the window opens first.
+    QMetaObject::invokeMethod(this, &CTarnwickDlg::RestoreSavedList, Qt::QueuedConnection);
 }
 
 void CTarnwickDlg::LoadInterfaceTexts() {
@@ -472,6 +478,7 @@ void CTarnwickDlg::closeEvent(QCloseEvent* event) {
     if (m_progressDlg != nullptr) m_progressDlg->OnClose();
     m_jobs->FinishNow();
     SaveWindowLayout();
+    SaveListForNextStart();
     OnClose();
     event->accept();
 }

@@ -91,8 +91,17 @@ public:
     void DeleteSelectedRow();
 
     // The menu of `row` (open its copy, show it in its folder, remove, copy
-    // the paths of the selected rows); shown by a right click.
+    // the paths of the selected rows, then the window's settings); shown by
+    // a right click.
     std::unique_ptr<QMenu> MakeRowMenu(int row);
+    // The window's settings as menu entries: "restore the list at the next
+    // start". Also the menu of the window's background and of the list's
+    // empty area.
+    void AddSettingsActions(QMenu& menu);
+    // Writes the list for the next start when the user asked for that, and
+    // adds the list written at the last close.
+    void SaveListForNextStart();
+    void RestoreSavedList();
     // The copy a finished row made, while it still exists; else empty.
     QString OutputOfRow(int row) const;
     // A double-click on a finished row opens its copy.
@@ -127,6 +136,8 @@ public slots:
     void OnDropFiles(const QStringList& paths);
     void OnDeleteFile();
     void OnClearList();
+    // Ctrl+Z: the rows of the latest Delete or Clear come back.
+    void OnUndoRemoval();
     void OnBrowseFolder();
     void OnOpenFolder();
     // The start button: removes the sound from every checked file.
@@ -145,6 +156,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -112,6 +112,52 @@ private slots:
         QCOMPARE(fs::file_size(job.output / "clip.mp4"), std::uintmax_t{8});  // "not ours"
     }
 
+    // The list comes back at the next start, probed again, with its checks,
+    // once the user asked for it in the menu; a file gone since is named
+    // in the message and the others come back. Switched off, the next start
+    // is empty.
+    void listIsKeptForTheNextStart() {
+        JobWindow job;
+        const fs::path in = job.scratch / "in";
+        const fs::path a = jobtest::CopyAs(jobtest::Mp4(), in, "a b.mp4");
+        const fs::path gone = jobtest::CopyAs(jobtest::Mp4(), in, "gone.mp4");
+        const fs::path c = jobtest::CopyAs(jobtest::Mp4(), in, "c|d.mp4");
+        job.Add({a, gone, c});
+        job.List().SetCheck(2, false);
+        std::unique_ptr<QMenu> menu = job.Window().MakeRowMenu(0);
+        QAction* keep = menu->findChild<QAction*>(QStringLiteral("restoreListAction"));
+        QVERIFY(keep && keep->isCheckable() && !keep->isChecked());
+        keep->trigger();
+        job.Window().close();
+        fs::remove(gone);
+
+        {
+            job.messages.texts.clear();
+            CTarnwickDlg again;
+            QCoreApplication::processEvents();
+            CCheckListCtrl& list = again.FileList();
+            QCOMPARE(list.RowCount(), 2);
+            QCOMPARE(list.ItemText(0, CTarnwickDlg::kColPath), Q(a));
+            QCOMPARE(list.ItemText(1, CTarnwickDlg::kColPath), Q(c));
+            QVERIFY(list.GetCheck(0));
+            QVERIFY(!list.GetCheck(1));
+            QVERIFY(!list.ItemText(0, CTarnwickDlg::kColDuration).isEmpty());
+            QCOMPARE(job.messages.texts.size(), 1);
+            QVERIFY2(job.messages.texts.first().contains(QStringLiteral("gone.mp4")),
+                     qPrintable(job.messages.texts.first()));
+
+            menu = again.MakeRowMenu(0);
+            keep = menu->findChild<QAction*>(QStringLiteral("restoreListAction"));
+            QVERIFY(keep->isChecked());
+            keep->trigger();
+            menu.reset();  // a child of this window
+            again.close();
+        }
+        CTarnwickDlg third;
+        QCoreApplication::processEvents();
+        QCOMPARE(third.FileList().RowCount(), 0);
+    }
+
     // The menu's copy and remove act on every selected row.
     void copyAndRemoveTheSelectedRows() {
         JobWindow job;

@@ -1,6 +1,7 @@
 #include "controls/check_head_ctrl.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -84,10 +85,20 @@ QSize CCheckHeadCtrl::sectionSizeFromContents(int logicalIndex) const {
     return size;
 }
 
+void CCheckHeadCtrl::mousePressEvent(QMouseEvent* event) {
+    // A few pixels around the box count as the box: it is small.
+    const QRect box = CheckBoxRect().adjusted(-2, -2, 2, 2);
+    m_bPressOnBox = box.isValid() && box.contains(event->position().toPoint());
+    QHeaderView::mousePressEvent(event);
+}
+
 void CCheckHeadCtrl::OnSectionClicked(int logicalIndex) {
-    // Only the check-all box of column 0 reacts, and only once the list has
-    // given the header its box.
-    if (logicalIndex != 0 || m_nCheckImage == kImageNone) {
+    // Only a click that began on the check-all box of column 0 checks or
+    // unchecks the rows; any other click on a title sorts.
+    const bool onBox = m_bPressOnBox;
+    m_bPressOnBox = false;
+    if (logicalIndex != 0 || m_nCheckImage == kImageNone || !onBox) {
+        emit sortClicked(logicalIndex);
         return;
     }
     const int next = m_nCheckImage == kImageUnchecked ? kImageChecked : kImageUnchecked;

@@ -1,11 +1,18 @@
 #include "controls/check_list_ctrl.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <memory>
 
 #include "controls/check_head_ctrl.h"
+#include "controls/path_elide.h"
 #include "resources/pictures.h"
 
 namespace {
@@ -14,26 +21,49 @@ constexpr int kCheckStripPicture = 292;
 // Where a cell keeps its sort key, and column 0 the caller's row data.
 constexpr int kSortKeyRole = Qt::UserRole;
 constexpr int kRowDataRole = Qt::UserRole + 1;
+// Column 0 keeps the caller's other values from here on, one role each.
+constexpr int kRowValueRole = Qt::UserRole + 2;
 
 bool IsUnchecked(const QVariant& state) {
     return state.isValid() && state.toInt() == Qt::Unchecked;
 }
 
 // Paints each cell as usual, then a thin line along its right and bottom
-// edges, so the list shows a grid.
+// edges, so the list shows a grid. A path column is shortened keeping its
+// file names whole.
 class GridLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    int pathColumn = -1;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() == pathColumn) {
+            PaintPath(painter, option, index);
+        } else {
+            QStyledItemDelegate::paint(painter, option, index);
+        }
         painter->save();
         painter->setPen(QColor(208, 215, 222));
         const QRect r = option.rect;
         painter->drawLine(r.topRight(), r.bottomRight());
         painter->drawLine(r.bottomLeft(), r.bottomRight());
         painter->restore();
+    }
+
+private:
+    void PaintPath(QPainter* painter, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) const {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+        // The style keeps this margin on either side of a cell's text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        cell.text = ElidePath(cell.text, cell.fontMetrics, textRect.width() - 2 * margin);
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
 };
 
@@ -108,13 +138,17 @@ CCheckListCtrl::CCheckListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
-    setItemDelegate(new GridLineDelegate(this));
+    m_delegate = new GridLineDelegate(this);
+    setItemDelegate(m_delegate);
 
-    connect(m_header, &CCheckHeadCtrl::checkAllClicked, this, &CCheckListCtrl::SetAllChecks);
-    connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
-        if (column == 0) return;
-        const bool again = m_header->isSortIndicatorShown() && sortColumn() == column &&
-                           m_header->sortIndicatorOrder() == Qt::AscendingOrder;
+    connect(m_header, &CCheckHeadCtrl::checkAllClicked, this, [this](bool checked) {
+        SetAllChecks(checked);
+        ShowSortIndicator();
+    });
+    // The order is kept here, not read back from the header: Qt's header
+    // flips its own indicator before it reports the click.
+    connect(m_header, &CCheckHeadCtrl::sortClicked, this, [this](int column) {
+        const bool again = m_nSortColumn == column && m_sortOrder == Qt::AscendingOrder;
         SortByColumn(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
     connect(this, &QTreeWidget::itemChanged, this, &CCheckListCtrl::OnItemChanged);
@@ -172,11 +206,103 @@ QVariant CCheckListCtrl::RowData(int row) const {
     return item ? item->data(0, kRowDataRole) : QVariant();
 }
 
+void CCheckListCtrl::SetRowValue(int row, int slot, const QVariant& value) {
+    if (QTreeWidgetItem* item = Row(row); item && slot >= 0)
+        item->setData(0, kRowValueRole + slot, value);
+}
+
+QVariant CCheckListCtrl::RowValue(int row, int slot) const {
+    const QTreeWidgetItem* item = Row(row);
+    return item && slot >= 0 ? item->data(0, kRowValueRole + slot) : QVariant();
+}
+
+void CCheckListCtrl::keyPressEvent(QKeyEvent* event) {
+    m_bMenuKeyHandled = false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier &&
+        selectionModel()->hasSelection()) {
+        CheckSelectedRows();
+        event->accept();
+        return;
+    }
+    const bool menuKey = event->key() == Qt::Key_Menu;
+    if (menuKey || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        m_bMenuKeyHandled = menuKey;
+        RequestMenuFromKeyboard();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+bool CCheckListCtrl::event(QEvent* event) {
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // From the keyboard the menu belongs at the focused row, not at the
+        // mouse pointer, where the system puts it.
+        if (!m_bMenuKeyHandled) RequestMenuFromKeyboard();
+        m_bMenuKeyHandled = false;
+        event->accept();
+        return true;
+    }
+    return QTreeWidget::event(event);
+}
+
+void CCheckListCtrl::CheckSelectedRows() {
+    // The focused row decides when it is selected, else the first selected
+    // row: checked rows are unchecked, unchecked ones checked.
+    int leader = FocusedRow();
+    if (!IsRowSelected(leader)) leader = FirstSelectedRow();
+    const Qt::CheckState state = GetCheck(leader) ? Qt::Unchecked : Qt::Checked;
+    m_bBulkChange = true;
+    for (int row = 0, rows = topLevelItemCount(); row < rows; ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        if (item->isSelected() && item->data(0, Qt::CheckStateRole).isValid())
+            item->setCheckState(0, state);
+    }
+    m_bBulkChange = false;
+    UpdateHeaderImage();
+}
+
+void CCheckListCtrl::RequestMenuFromKeyboard() {
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || !item->isSelected()) item = Row(FirstSelectedRow());
+    if (item == nullptr) return;
+    scrollToItem(item);
+    const QRect rect = visualItemRect(item);
+    // In viewport coordinates, as for a right click.
+    emit customContextMenuRequested(
+        QPoint(rect.left() + std::min(rect.width() / 4, 80), rect.center().y()));
+}
+
+void CCheckListCtrl::SetPathColumn(int column) {
+    static_cast<GridLineDelegate*>(m_delegate)->pathColumn = column;
+    viewport()->update();
+}
+
+bool CCheckListCtrl::viewportEvent(QEvent* event) {
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize) emit viewportResized();
+    return handled;
+}
+
 void CCheckListCtrl::SortByColumn(int column, Qt::SortOrder order) {
     // Sorted once, not kept sorted: rows keep the index AppendRow gave them
     // until the next sort.
     sortItems(column, order);
-    m_header->setSortIndicator(column, order);
+    m_nSortColumn = column;
+    m_sortOrder = order;
+    ShowSortIndicator();
+}
+
+void CCheckListCtrl::ShowSortIndicator() {
+    // Puts back what the header may have flipped on a click that did not
+    // sort.
+    if (m_nSortColumn < 0) {
+        m_header->setSortIndicatorShown(false);
+        return;
+    }
+    m_header->setSortIndicator(m_nSortColumn, m_sortOrder);
     m_header->setSortIndicatorShown(true);
 }
 
@@ -283,6 +409,55 @@ bool CCheckListCtrl::DeleteRow(int row) {
 void CCheckListCtrl::DeleteAllRows() {
     clear();
     RecountUnchecked();
+}
+
+int CCheckListCtrl::RemoveSelectedRows() {
+    QList<int> rows;
+    for (int row = 0, count = topLevelItemCount(); row < count; ++row)
+        if (topLevelItem(row)->isSelected()) rows << row;
+    return RemoveRows(rows);
+}
+
+int CCheckListCtrl::RemoveAllRows() {
+    QList<int> rows;
+    for (int row = 0, count = topLevelItemCount(); row < count; ++row) rows << row;
+    return RemoveRows(rows);
+}
+
+int CCheckListCtrl::RemoveRows(const QList<int>& rows) {
+    if (rows.isEmpty()) return 0;
+    Removal removal(static_cast<std::size_t>(rows.size()));
+    // From the last up, so the indices of the others stay put.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const int row = rows[i];
+        removal[static_cast<std::size_t>(i)] = {
+            row, std::unique_ptr<QTreeWidgetItem>(takeTopLevelItem(row))};
+    }
+    RecountUnchecked();
+    m_removals.push_back(std::move(removal));
+    if (m_removals.size() > kUndoSteps) m_removals.pop_front();
+    return static_cast<int>(rows.size());
+}
+
+QList<int> CCheckListCtrl::UndoRemoval() {
+    QList<int> restored;
+    if (m_removals.empty()) return restored;
+    Removal removal = std::move(m_removals.back());
+    m_removals.pop_back();
+    clearSelection();
+    // Lowest first: each row goes back before the rows that were after it.
+    for (auto& [row, item] : removal) {
+        const int at = std::min(row, topLevelItemCount());
+        QTreeWidgetItem* back = item.release();
+        insertTopLevelItem(at, back);
+        back->setSelected(true);
+        restored << at;
+    }
+    if (!restored.isEmpty())
+        selectionModel()->setCurrentIndex(indexFromItem(topLevelItem(restored.first())),
+                                          QItemSelectionModel::NoUpdate);
+    RecountUnchecked();
+    return restored;
 }
 
 void CCheckListCtrl::SetBkColor(const QColor& color) {

@@ -8,6 +8,14 @@
 
 #include "resources/pictures.h"
 
+namespace {
+
+// The focus ring: its width, and its distance from the button's outline.
+constexpr int kFocusRingWidth = 2;
+constexpr int kFocusRingInset = 2;
+
+}  // namespace
+
 std::optional<QRegion> MakeBitmapRegion(const QImage& image, QColor key, QColor tolerance) {
     if (image.isNull()) {
         return std::nullopt;
@@ -115,13 +123,18 @@ void CControlButton::paintEvent(QPaintEvent* /*event*/) {
     if (isDown()) {
         painter.drawPixmap(0, 0, m_bmpDown);
     }
-    // The keyboard's place, once the keyboard has moved the focus: a dotted
-    // frame inside the picture.
+    // The keyboard's place, once the keyboard has moved the focus: a solid
+    // ring in the highlight colour inside the picture's outline, plain
+    // against the pictures' own dashed and drawn borders.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+        const QRect outline = m_shape ? m_shape->boundingRect() : rect();
+        QPen pen(palette().color(QPalette::Highlight), kFocusRingWidth);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+        const qreal inset = kFocusRingInset + kFocusRingWidth / 2.0;
+        painter.drawRoundedRect(QRectF(outline).adjusted(inset, inset, -inset, -inset), 4, 4);
     }
 }
 

@@ -26,6 +26,7 @@ CLabel::CLabel(const QString& text, QWidget* parent) : QWidget(parent), m_strTex
     m_clrFace = palette().color(QPalette::Button);
     // Every paint covers the whole label, so nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleDescription(text);
 }
 
 void CLabel::setText(const QString& text) {
@@ -33,6 +34,9 @@ void CLabel::setText(const QString& text) {
         return;
     }
     m_strText = text;
+    // The line is painted, not a Qt label: a screen reader hears its text as
+    // the description, under the name its owner gives it.
+    setAccessibleDescription(text);
     update();
 }
 

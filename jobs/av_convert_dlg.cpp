@@ -114,6 +114,11 @@ void CAVConvertDlg::OnInitDialog() {
     const QString stop = LanguageText(texts, lang::kStop);
     m_staticFile->setText(LanguageText(texts, lang::kCurrentFileLabel));
     m_staticCount->setText(LanguageText(texts, lang::kAllFilesLabel));
+    // A screen reader names each line and its bar by the caption before them.
+    m_labelFile->setAccessibleName(LanguageText(texts, lang::kCurrentFileLabel));
+    m_barFile->setAccessibleName(LanguageText(texts, lang::kCurrentFileLabel));
+    m_labelCount->setAccessibleName(LanguageText(texts, lang::kAllFilesLabel));
+    m_barOverall->setAccessibleName(LanguageText(texts, lang::kAllFilesLabel));
     m_btnStop->setText(stop);
     m_btnStop->setToolTip(stop);
     m_checkOpenFolder->setText(LanguageText(texts, lang::kOpenFolderWhenDone));

@@ -14,6 +14,9 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// Where a row keeps the values no column shows.
+constexpr int kProfileSlot = 0;
+
 }  // namespace
 
 void CTarnwickDlg::AppendFileRow(const QString& path) {
@@ -32,7 +35,6 @@ void CTarnwickDlg::AppendFileRow(const QString& path) {
     texts[kColBitRate] = Text(cells.bitRate);
     texts[kColFrameRate] = Text(cells.frameRate);
     texts[kColStatus] = InterfaceText(lang::kStatusAdded);
-    texts[kColProfile] = Text(cells.profile);
 
     const int row = list.AppendRow(texts);
     list.SetCheck(row, true);
@@ -45,19 +47,21 @@ void CTarnwickDlg::AppendFileRow(const QString& path) {
         list.SetSortKey(row, kColBitRate, static_cast<qlonglong>(facts.videoBitRate));
     if (facts.fpsDen != 0)
         list.SetSortKey(row, kColFrameRate, static_cast<double>(facts.fpsNum) / facts.fpsDen);
-    list.SetSortKey(row, kColProfile, facts.videoProfile);
+    list.SetRowValue(row, kProfileSlot, Text(cells.profile));
     // The whole path, however narrow its column.
     list.SetRowToolTip(row, path);
+}
+
+QString CTarnwickDlg::ProfileOfRow(int row) const {
+    return m_fileList->RowValue(row, kProfileSlot).toString();
 }
 
 void CTarnwickDlg::DeleteSelectedRow() {
     CCheckListCtrl& list = *m_fileList;
     const int deleted = list.FirstSelectedRow();
     if (deleted < 0) return;
-    // Every selected row goes, from the last up so the row numbers of the
-    // others stay put.
-    for (int row = list.RowCount() - 1; row >= deleted; --row)
-        if (list.IsRowSelected(row)) list.DeleteRow(row);
+    // Every selected row goes, as one step Ctrl+Z takes back.
+    list.RemoveSelectedRows();
     list.viewport()->update();
 
     const int left = list.RowCount();
@@ -69,4 +73,11 @@ void CTarnwickDlg::DeleteSelectedRow() {
 
 void CTarnwickDlg::OnDeleteFile() { DeleteSelectedRow(); }
 
-void CTarnwickDlg::OnClearList() { m_fileList->DeleteAllRows(); }
+void CTarnwickDlg::OnClearList() { m_fileList->RemoveAllRows(); }
+
+void CTarnwickDlg::OnUndoRemoval() {
+    // Rows go back between others only while no add is appending.
+    if (IsAdding()) return;
+    if (m_fileList->UndoRemoval().isEmpty()) return;
+    m_fileList->setFocus();
+}

@@ -65,6 +65,7 @@ void CTarnwickDlg::OnJobEnded(const velmora::JobEnd& end) {
     m_bOpenFolder = end.openFolder;
     m_strJobSummary = end.summary;
     UpdateSummaryLine();
+    RefreshOutputNamesSoon();
     // A stopped job ends as the user asked: nothing more to tell.
     if (end.stopRequested) return;
     GrabForReview(this, QStringLiteral("finished"));

@@ -3,6 +3,7 @@
 // and sums up the last job.
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -44,12 +45,20 @@ std::unique_ptr<QMenu> CTarnwickDlg::MakeRowMenu(int row) {
             if (m_fileList->IsRowSelected(i)) paths << m_fileList->ItemText(i, kColPath);
         QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')));
     });
+    menu->addSeparator();
+    AddSettingsActions(*menu);
     return menu;
 }
 
 void CTarnwickDlg::OnListMenuRequested(const QPoint& at) {
     const int row = m_fileList->indexOfTopLevelItem(m_fileList->itemAt(at));
-    if (row < 0) return;
+    if (row < 0) {
+        // Below the rows: the window's settings only.
+        QMenu menu(this);
+        AddSettingsActions(menu);
+        menu.exec(m_fileList->viewport()->mapToGlobal(at));
+        return;
+    }
     // The menu speaks of the row under the pointer, together with the other
     // selected ones when it is one of them.
     if (!m_fileList->IsRowSelected(row)) {
@@ -58,6 +67,12 @@ void CTarnwickDlg::OnListMenuRequested(const QPoint& at) {
     }
     const std::unique_ptr<QMenu> menu = MakeRowMenu(row);
     menu->exec(m_fileList->viewport()->mapToGlobal(at));
+}
+
+void CTarnwickDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    AddSettingsActions(menu);
+    menu.exec(event->globalPos());
 }
 
 void CTarnwickDlg::OnRowDoubleClicked(int row) {

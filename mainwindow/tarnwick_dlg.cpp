@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,8 +46,9 @@ constexpr int kWindowHeight = 205;
 constexpr std::uint32_t kBackgroundColor = 0x00FBDEBB;
 constexpr std::uint32_t kListBackgroundColor = 0x00E9FAF1;
 
-// File-list column widths in pixels; the profile column is there for the
-// job code but not shown.
+// File-list column widths in pixels. The file column grows to fill the
+// list, the status column to fit its words; the output column shows only
+// when the list has room for it.
 constexpr int kColumnWidths[CTarnwickDlg::kColumnCount] = {155, 60, 90, 75, 70, 65, 40, 0};
 
 QFont DialogFont() {
@@ -117,8 +119,10 @@ void CTarnwickDlg::CreateControls() {
     m_fileList = new CCheckListCtrl(this);
     m_fileList->setObjectName(QStringLiteral("fileList"));
     m_fileList->setGeometry(du.Rect(6, 0, 289, 146));
-    // A long path keeps its start and its file name.
+    // A long path keeps its file name whole; other long texts lose their
+    // middle.
     m_fileList->setTextElideMode(Qt::ElideMiddle);
+    m_fileList->SetPathColumn(kColPath);
 
     const auto makeButton = [this](const char* name, QRect rect) {
         auto* button = new CControlButton(this);
@@ -151,6 +155,8 @@ void CTarnwickDlg::CreateControls() {
     // chosen with the browse button.
     m_comboOutputFolder->setInsertPolicy(QComboBox::NoInsert);
     m_comboOutputFolder->setGeometry(du.Rect(39, 165, 169, 12));
+    // The label names the field, for a screen reader too.
+    m_labelOutputFolder->setBuddy(m_comboOutputFolder);
 
     // Under the output folder: how many files the list holds and what the
     // last job did.
@@ -170,7 +176,8 @@ void CTarnwickDlg::CreateControls() {
     setTabOrder(m_btnBrowse, m_btnOpenFolder);
     setTabOrder(m_btnOpenFolder, m_btnStart);
 
-    // Shortcuts: Ctrl+O adds files, Ctrl+Enter starts, F1 opens the help.
+    // Shortcuts: Ctrl+O adds files, Ctrl+Enter starts, F1 opens the help,
+    // Ctrl+Z undoes a removal.
     const auto shortcut = [this](const QKeySequence& keys, auto slot) {
         auto* key = new QShortcut(keys, this);
         connect(key, &QShortcut::activated, this, slot);
@@ -179,6 +186,9 @@ void CTarnwickDlg::CreateControls() {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &CTarnwickDlg::OnSoundRemoval);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), &CTarnwickDlg::OnSoundRemoval);
     shortcut(QKeySequence::HelpContents, [this] { m_linkHelp->Open(); });
+    // In the folder field Ctrl+Z undoes typing; elsewhere it brings back
+    // removed rows.
+    shortcut(QKeySequence::Undo, &CTarnwickDlg::OnUndoRemoval);
 
     m_fileList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_fileList, &QWidget::customContextMenuRequested, this,
@@ -188,6 +198,29 @@ void CTarnwickDlg::CreateControls() {
     });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_fileList->model(), signal, this, &CTarnwickDlg::UpdateSummaryLine);
+    // The output names follow the rows, their order, their checks and the
+    // folder.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_fileList->model(), signal, this, &CTarnwickDlg::RefreshOutputNamesSoon);
+    connect(m_fileList->model(), &QAbstractItemModel::layoutChanged, this,
+            &CTarnwickDlg::RefreshOutputNamesSoon);
+    connect(m_fileList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (column == kColPath) RefreshOutputNamesSoon();
+        if (column == kColStatus) FitStatusColumn(item->text(kColStatus));
+    });
+    connect(m_comboOutputFolder, &QComboBox::editTextChanged, this,
+            &CTarnwickDlg::RefreshOutputNamesSoon);
+    connect(m_fileList, &CCheckListCtrl::viewportResized, this, &CTarnwickDlg::FitListColumns);
+    connect(m_fileList->header(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) {
+                if (m_bFittingColumns) return;
+                m_bUserSizedColumns = true;
+                if (column == kColPath) {
+                    m_nPathWidth = size;
+                    return;
+                }
+                FitListColumns();
+            });
     connect(m_fileList->model(), &QAbstractItemModel::modelReset, this,
             &CTarnwickDlg::UpdateSummaryLine);
 
@@ -219,9 +252,12 @@ void CTarnwickDlg::OnInitDialog() {
     m_bOpenFolder = IsOpenFolderOn(ReadSetting(kOpenFolder).toStdString());
 
     m_fileList->setColumnCount(kColumnCount);
+    m_bFittingColumns = true;
     for (int column = 0; column < kColumnCount; ++column) {
         m_fileList->setColumnWidth(column, kColumnWidths[column]);
     }
+    m_bFittingColumns = false;
+    m_nPathWidth = kColumnWidths[kColPath];
     m_fileList->InitCheckHeader();
 
     LoadInterfaceTexts();
@@ -250,6 +286,9 @@ void CTarnwickDlg::OnInitDialog() {
     m_strOutputFolder = startFolder;
     UpdateData(false);
     RestoreWindowLayout();
+    FitListColumns();
+    // Probing takes a while: the window opens first.
+    QMetaObject::invokeMethod(this, &CTarnwickDlg::RestoreSavedList, Qt::QueuedConnection);
 }
 
 void CTarnwickDlg::LoadInterfaceTexts() {
@@ -273,7 +312,7 @@ void CTarnwickDlg::LoadInterfaceTexts() {
         InterfaceText(lang::kColumnBitRate),
         InterfaceText(lang::kColumnFrameRate),
         InterfaceText(lang::kColumnStatus),
-        InterfaceText(lang::kColumnProfile),
+        InterfaceText(lang::kColumnOutput),
     });
 
     m_btnAdd->setToolTip(InterfaceText(lang::kAddFilesHint));
@@ -293,6 +332,8 @@ void CTarnwickDlg::LoadInterfaceTexts() {
     m_btnBrowse->setAccessibleName(InterfaceText(lang::kBrowseHint));
     m_btnOpenFolder->setAccessibleName(InterfaceText(lang::kOpenFolderHint));
     m_fileList->setAccessibleName(InterfaceText(lang::kColumnFile));
+    m_linkHelp->setAccessibleName(m_linkHelp->text());
+    m_linkHelp->setAccessibleDescription(InterfaceText(lang::kUrl));
     m_comboOutputFolder->setAccessibleName(InterfaceText(lang::kOutputFolderLabel));
 
     setWindowTitle(InterfaceText(lang::kName) + QLatin1Char(' ') + InterfaceText(lang::kVersion));
@@ -373,11 +414,13 @@ void CTarnwickDlg::SaveWindowLayout() {
     const QSize size = isMaximized() ? normalGeometry().size() : this->size();
     QList<int> widths;
     for (int column = 0; column < kColumnCount; ++column) widths << m_fileList->columnWidth(column);
-    const QList<int> designed(std::begin(kColumnWidths), std::end(kColumnWidths));
+    // The file column's own width is the least it takes, not what filling
+    // the list gave it.
+    widths[kColPath] = m_nPathWidth;
     // Only what the user changed is written: the designed layout needs no key.
     if (size != m_designedSize || !ReadSetting(kWindowSize).isEmpty())
         WriteSetting(kWindowSize, Numbers({size.width(), size.height()}));
-    if (widths != designed || !ReadSetting(kListColumnWidths).isEmpty())
+    if (m_bUserSizedColumns || !ReadSetting(kListColumnWidths).isEmpty())
         WriteSetting(kListColumnWidths, Numbers(widths));
 }
 
@@ -385,9 +428,14 @@ void CTarnwickDlg::RestoreWindowLayout() {
     const QList<int> size = NumbersOf(ReadSetting(kWindowSize));
     if (size.size() == 2) resize(QSize(size[0], size[1]).expandedTo(m_designedSize));
     const QList<int> widths = NumbersOf(ReadSetting(kListColumnWidths));
-    if (widths.size() == kColumnCount)
-        for (int column = 0; column + 1 < kColumnCount; ++column)
-            m_fileList->setColumnWidth(column, widths[column]);
+    if (widths.size() != kColumnCount) return;
+    m_bFittingColumns = true;
+    // A zero width for the output column leaves it to take its own when
+    // there is room.
+    for (int column = 0; column < kColumnCount; ++column)
+        if (widths[column] > 0) m_fileList->setColumnWidth(column, widths[column]);
+    m_bFittingColumns = false;
+    if (widths[kColPath] > 0) m_nPathWidth = widths[kColPath];
 }
 
 void CTarnwickDlg::resizeEvent(QResizeEvent* event) {
@@ -430,6 +478,7 @@ void CTarnwickDlg::closeEvent(QCloseEvent* event) {
     if (m_progressDlg != nullptr) m_progressDlg->OnClose();
     m_jobs->FinishNow();
     SaveWindowLayout();
+    SaveListForNextStart();
     OnClose();
     event->accept();
 }

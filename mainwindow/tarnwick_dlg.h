@@ -41,7 +41,9 @@ public:
     // ---- For the job code ------------------------------------------------
 
     // The file list. Column 0 holds each file's path, column 2 its duration
-    // as time text (empty when unknown), column 6 its status word.
+    // as time text (empty when unknown), column 6 its status word, column 7
+    // the name of its copy: the one a job would give it now, or the one the
+    // last job gave it.
     CCheckListCtrl& FileList() { return *m_fileList; }
 
     // Exchanges m_strOutputFolder with the output-folder field: true reads
@@ -59,9 +61,12 @@ public:
         kColBitRate = 4,
         kColFrameRate = 5,
         kColStatus = 6,
-        kColProfile = 7,
+        kColOutput = 7,
         kColumnCount = 8,
     };
+    // The video profile number the probe found for `row`, as text; kept
+    // with the row, shown by no column.
+    QString ProfileOfRow(int row) const;
 
     QString m_strOutputFolder;
     // Open the output folder after a successful job (DIR/open of the
@@ -86,8 +91,17 @@ public:
     void DeleteSelectedRow();
 
     // The menu of `row` (open its copy, show it in its folder, remove, copy
-    // the paths of the selected rows); shown by a right click.
+    // the paths of the selected rows, then the window's settings); shown by
+    // a right click.
     std::unique_ptr<QMenu> MakeRowMenu(int row);
+    // The window's settings as menu entries: "restore the list at the next
+    // start". Also the menu of the window's background and of the list's
+    // empty area.
+    void AddSettingsActions(QMenu& menu);
+    // Writes the list for the next start when the user asked for that, and
+    // adds the list written at the last close.
+    void SaveListForNextStart();
+    void RestoreSavedList();
     // The copy a finished row made, while it still exists; else empty.
     QString OutputOfRow(int row) const;
     // A double-click on a finished row opens its copy.
@@ -122,6 +136,8 @@ public slots:
     void OnDropFiles(const QStringList& paths);
     void OnDeleteFile();
     void OnClearList();
+    // Ctrl+Z: the rows of the latest Delete or Clear come back.
+    void OnUndoRemoval();
     void OnBrowseFolder();
     void OnOpenFolder();
     // The start button: removes the sound from every checked file.
@@ -140,6 +156,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -160,6 +177,27 @@ private:
     void FitControlsToContent();
     void OnClose();
     void OnListMenuRequested(const QPoint& at);
+
+    // The columns use the list's width: the status column fits its words,
+    // the output column shows when there is room for it, and the file
+    // column takes the rest.
+    void FitListColumns();
+    // Widens the status column for a word that does not fit.
+    void FitStatusColumn(const QString& word);
+    bool m_bFittingColumns = false;
+    // The least width of the file column: as designed, or as the user
+    // dragged it; the column grows beyond it to fill the list.
+    int m_nPathWidth = 0;
+    // The user changed a column's width: the widths are kept at closing.
+    bool m_bUserSizedColumns = false;
+
+    // Fills the output column: the names a job started now would give the
+    // checked rows, or what the last job reported for a finished row.
+    // Changes of the rows, their checks or the folder ask for it once the
+    // events in hand are done.
+    void RefreshOutputNames();
+    void RefreshOutputNamesSoon();
+    bool m_bOutputNamesPending = false;
 
     // Creates the engine if needed and probes `path`; returns the line that
     // says why the file cannot be used, or nothing when it can.

@@ -49,6 +49,15 @@ inline constexpr std::string_view kOpenFolderOn = "1";
 inline constexpr std::string_view kOpenFolderOff = "0";
 
 inline bool IsOpenFolderOn(std::string_view value) { return value == kOpenFolderOn; }
+// Whether the list is filled again at the next start: only "1" means yes.
+// Written when the user switches it in the window's menu.
+inline constexpr ProfileKey kRestoreList{"LIST", "restore", "0"};
+// The list kept for the next start, written when the window closes while
+// kRestoreList is on: the number of rows, then one key per row, "f0",
+// "f1", …, each holding the row's check ("1" or "0"), "|" and its path.
+inline constexpr ProfileKey kSavedRowCount{"LIST", "count", "0"};
+inline constexpr std::string_view kSavedRowSection = "LIST";
+inline constexpr std::string_view kSavedRowKeyPrefix = "f";
 
 // ---- Language files ---------------------------------------------------------
 
@@ -85,6 +94,8 @@ inline constexpr ProfileKey kColumnBitRate{kControls, "spzl", "视频质量"};  
 inline constexpr ProfileKey kColumnProfile{kControls, "pz", "profile"};     // list column 7
 inline constexpr ProfileKey kOutputFolderLabel{kControls, "scml", "输出目录"};
 inline constexpr ProfileKey kRowCount{kControls, "gwj", "个文件"};  // after the number of rows
+// List column 7: the name of each file's copy.
+inline constexpr ProfileKey kColumnOutput{kControls, "scwj", "输出文件"};
 
 // JIEMIAN, progress dialog
 inline constexpr ProfileKey kCurrentFileLabel{kControls, "dqwj", ""};
@@ -155,6 +166,7 @@ inline constexpr ProfileKey kOpenFolderHint{kHints, "dkml", "打开输出目录"
 inline constexpr ProfileKey kMenuOpenOutput{kHints, "dksc", "打开输出文件"};
 inline constexpr ProfileKey kMenuShowInFolder{kHints, "zwjjzxs", "在文件夹中显示"};
 inline constexpr ProfileKey kMenuCopyPath{kHints, "fzlj", "复制路径"};
+inline constexpr ProfileKey kMenuRestoreList{kHints, "hfcqlb", "下次启动时恢复列表"};
 
 // Read by the main window once at start-up.
 inline constexpr std::array kMainWindowTexts{
@@ -174,6 +186,7 @@ inline constexpr std::array kMainWindowTexts{
     kColumnStatus,
     kColumnBitRate,
     kColumnProfile,
+    kColumnOutput,
     kOutputFolderLabel,
     kRowCount,
     kFileRefusedStart,
@@ -212,6 +225,7 @@ inline constexpr std::array kMainWindowTexts{
     kMenuOpenOutput,
     kMenuShowInFolder,
     kMenuCopyPath,
+    kMenuRestoreList,
 };
 
 // Read by the progress dialog each time it opens.

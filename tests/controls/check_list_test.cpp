@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 #include "controls/check_head_ctrl.h"
 #include "controls/check_list_ctrl.h"
+#include "controls/path_elide.h"
 #include "resources/pictures.h"
 #include "suites.h"
 
@@ -57,14 +59,27 @@ int WalkUnchecked(const CCheckListCtrl& list) {
     return unchecked;
 }
 
-void ClickSection(CCheckListCtrl& list, int section) {
+// A real click on the middle of a column's title.
+void ClickTitle(CCheckListCtrl& list, int section) {
     QHeaderView* header = list.header();
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                     header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Steps separated by ";": "click N", "check N", "uncheck N", "delete N",
+// A click on section 0 goes to its check-all box once it has one.
+void ClickSection(CCheckListCtrl& list, int section) {
+    auto* header = static_cast<CCheckHeadCtrl*>(list.header());
+    const QRect box = header->CheckBoxRect();
+    if (section != 0 || !box.isValid()) {
+        ClickTitle(list, section);
+        return;
+    }
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// Steps separated by ";": "click N" (section 0: its box), "title N" (the
+// middle of a title), "check N", "uncheck N", "delete N",
 // "clear", "init", "append 0|1", "text N".
 void RunSteps(CCheckListCtrl& list, const QString& steps) {
     for (const QString& step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -73,6 +88,8 @@ void RunSteps(CCheckListCtrl& list, const QString& steps) {
         const int arg = words.size() > 1 ? words.at(1).toInt() : 0;
         if (verb == QLatin1String("click")) {
             ClickSection(list, arg);
+        } else if (verb == QLatin1String("title")) {
+            ClickTitle(list, arg);
         } else if (verb == QLatin1String("check") || verb == QLatin1String("uncheck")) {
             QVERIFY(list.SetCheck(arg, verb == QLatin1String("check")));
         } else if (verb == QLatin1String("delete")) {
@@ -126,6 +143,8 @@ private slots:
                                                    << "000" << 1;
         QTest::newRow("two clicks") << "111" << true << "click 0; click 0"
                                     << "111" << 2;
+        QTest::newRow("first title's text checks nothing") << "010" << true << "title 0"
+                                                           << "010" << 1;
         QTest::newRow("other column, all checked") << "111" << true << "click 3"
                                                    << "111" << 2;
         QTest::newRow("other column, mixed") << "101" << true << "click 1"
@@ -227,19 +246,25 @@ private slots:
         QVERIFY2(tickedBlue > 60, qPrintable(QString::number(tickedBlue)));
     }
 
-    // A header click sorts by that column (numbers by their keys, unknown
-    // values last, names as people read them), a second click the other
-    // way; the first column's click stays the check-all box's. Rows keep
-    // their checks, and rows added later go to the end.
+    // A real click on a title sorts by that column (numbers by their keys,
+    // unknown values last, names as people read them), each further click
+    // the other way; only the check-all box of the first title checks rows
+    // (column -1 here). Rows keep their checks, and rows added later go to
+    // the end.
     void headerClickSorts_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<QString>("order");  // the rows' names, top to bottom
         QTest::newRow("duration by value") << 2 << 1 << "b a c";
         QTest::newRow("duration, twice: descending") << 2 << 2 << "c a b";
+        QTest::newRow("duration, three times: ascending") << 2 << 3 << "b a c";
+        QTest::newRow("duration, four times: descending") << 2 << 4 << "c a b";
         QTest::newRow("format as text, numbers by value") << 1 << 1 << "c b a";
+        QTest::newRow("format, twice") << 1 << 2 << "a b c";
         QTest::newRow("bit rate: unknown last") << 4 << 1 << "a b c";
-        QTest::newRow("first column: no sort") << 0 << 1 << "a b c";
+        QTest::newRow("file name title sorts by name") << 0 << 1 << "a b c";
+        QTest::newRow("file name title, twice: descending") << 0 << 2 << "c b a";
+        QTest::newRow("check-all box: no sort") << -1 << 1 << "a b c";
     }
 
     void headerClickSorts() {
@@ -248,6 +273,8 @@ private slots:
         QFETCH(QString, order);
         auto list = MakeList();
         list->InitCheckHeader();
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         // name, format, duration text and key, bit rate key (none for c)
         struct Row {
             const char* name;
@@ -264,18 +291,76 @@ private slots:
             if (row.bitRate > 0) list->SetSortKey(at, 4, row.bitRate);
             list->SetCheck(at, row.name[0] == 'b');
         }
-        for (int i = 0; i < clicks; ++i) emit list->header()->sectionClicked(column);
+        for (int i = 0; i < clicks; ++i) {
+            if (column < 0) {
+                ClickSection(*list, 0);
+            } else {
+                ClickTitle(*list, column);
+            }
+        }
 
         QStringList names;
         for (int row = 0; row < list->RowCount(); ++row) {
             names << list->ItemText(row, 0);
-            // A click on the first column checks every row instead.
+            // Only the box checks every row.
             QCOMPARE(list->GetCheck(row),
-                     column == 0 || list->ItemText(row, 0) == QLatin1String("b"));
+                     column < 0 || list->ItemText(row, 0) == QLatin1String("b"));
         }
         QCOMPARE(names.join(QLatin1Char(' ')), order);
+        // The header's arrow tells the order the rows are in.
+        QHeaderView* header = list->header();
+        QCOMPARE(header->isSortIndicatorShown(), column >= 0);
+        if (column >= 0) {
+            QCOMPARE(header->sortIndicatorSection(), column);
+            QCOMPARE(header->sortIndicatorOrder(),
+                     clicks % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        }
         QCOMPARE(list->AppendRow({QStringLiteral("new")}), 3);
         QCOMPARE(list->ItemText(3, 0), QStringLiteral("new"));
+    }
+
+    // A path too long for its room keeps its file name whole and loses the
+    // middle of its folders; only a name too long on its own is cut.
+    void pathsKeepTheirFileNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("room");  // the text whose width is the room
+        QTest::addColumn<QString>("kept");  // the end that stays whole
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits") << "/a/b.mp4"
+                              << "/a/b.mp4 and more"
+                              << "/a/b.mp4" << true;
+        QTest::newRow("long folders") << "/home/someone/videos/holidays/2024/summer/beach.mp4"
+                                      << "/home/so/beach.mp4"
+                                      << "/beach.mp4" << false;
+        QTest::newRow("backslashes") << "C:\\Users\\someone\\Videos\\clip.mkv"
+                                     << "C:\\Use\\clip.mkv"
+                                     << "\\clip.mkv" << false;
+        QTest::newRow("room for the name only") << "/very/long/folder/name/clip.mov"
+                                                << "/clip.mov"
+                                                << "clip.mov" << false;
+    }
+
+    void pathsKeepTheirFileNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, room);
+        QFETCH(QString, kept);
+        QFETCH(bool, whole);
+        const QFontMetrics metrics(QApplication::font());
+        const int width = metrics.horizontalAdvance(room);
+        const QString shown = ElidePath(path, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        QVERIFY2(shown.endsWith(kept), qPrintable(shown));
+        QCOMPARE(shown == path, whole);
+    }
+
+    void nameTooLongLosesItsMiddle() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString name = QStringLiteral("a very long recording name of a wedding.mp4");
+        const int width = metrics.horizontalAdvance(QStringLiteral("a very long rec.mp4"));
+        const QString shown = ElidePath(QStringLiteral("/videos/") + name, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("a very")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".mp4")), qPrintable(shown));
     }
 
     void rowsByIndex() {

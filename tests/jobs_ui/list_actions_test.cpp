@@ -82,6 +82,82 @@ private slots:
         QCOMPARE(job.Window().OutputOfRow(0), QString());
     }
 
+    // The output column names the copy a job will make, numbered past a
+    // file already in the folder, and after the job the copy the engine
+    // made. While the job runs, its dialog names its lines and bars for a
+    // screen reader.
+    void outputColumnNamesTheCopies() {
+        JobWindow job;
+        const fs::path in = job.scratch / "in";
+        const fs::path clip = jobtest::CopyAs(jobtest::Mp4(), in, "clip.mp4");
+        testmedia::TempDir other;
+        const fs::path second = jobtest::CopyAs(jobtest::Mp4(), other.path(), "clip.mp4");
+        windowtest::TempProgramFolder::WriteFile(job.output / "clip.mp4", "not ours");
+        job.Add({clip, second});
+        QCoreApplication::processEvents();
+        QCOMPARE(job.Column(CTarnwickDlg::kColOutput), (QStringList{"clip(0).mp4", "clip(1).mp4"}));
+
+        QStringList names;
+        QVERIFY(job.Start([&](CAVConvertDlg& dialog) {
+            for (const char* name : {"currentFileLine", "fileBar", "allFilesLine", "overallBar"})
+                names << dialog.findChild<QWidget*>(QLatin1String(name))->accessibleName();
+        }));
+        // The captions of the test's language file.
+        QCOMPARE(names,
+                 (QStringList{"Current file:", "Current file:", "All files:", "All files:"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(job.Column(CTarnwickDlg::kColOutput), (QStringList{"clip(0).mp4", "clip(1).mp4"}));
+        QCOMPARE(job.Window().OutputOfRow(1), Q(job.output / "clip(1).mp4"));
+        QVERIFY(fs::is_regular_file(job.output / "clip(0).mp4"));
+        QCOMPARE(fs::file_size(job.output / "clip.mp4"), std::uintmax_t{8});  // "not ours"
+    }
+
+    // The list comes back at the next start, probed again, with its checks,
+    // once the user asked for it in the menu; a file gone since is named
+    // in the message and the others come back. Switched off, the next start
+    // is empty.
+    void listIsKeptForTheNextStart() {
+        JobWindow job;
+        const fs::path in = job.scratch / "in";
+        const fs::path a = jobtest::CopyAs(jobtest::Mp4(), in, "a b.mp4");
+        const fs::path gone = jobtest::CopyAs(jobtest::Mp4(), in, "gone.mp4");
+        const fs::path c = jobtest::CopyAs(jobtest::Mp4(), in, "c|d.mp4");
+        job.Add({a, gone, c});
+        job.List().SetCheck(2, false);
+        std::unique_ptr<QMenu> menu = job.Window().MakeRowMenu(0);
+        QAction* keep = menu->findChild<QAction*>(QStringLiteral("restoreListAction"));
+        QVERIFY(keep && keep->isCheckable() && !keep->isChecked());
+        keep->trigger();
+        job.Window().close();
+        fs::remove(gone);
+
+        {
+            job.messages.texts.clear();
+            CTarnwickDlg again;
+            QCoreApplication::processEvents();
+            CCheckListCtrl& list = again.FileList();
+            QCOMPARE(list.RowCount(), 2);
+            QCOMPARE(list.ItemText(0, CTarnwickDlg::kColPath), Q(a));
+            QCOMPARE(list.ItemText(1, CTarnwickDlg::kColPath), Q(c));
+            QVERIFY(list.GetCheck(0));
+            QVERIFY(!list.GetCheck(1));
+            QVERIFY(!list.ItemText(0, CTarnwickDlg::kColDuration).isEmpty());
+            QCOMPARE(job.messages.texts.size(), 1);
+            QVERIFY2(job.messages.texts.first().contains(QStringLiteral("gone.mp4")),
+                     qPrintable(job.messages.texts.first()));
+
+            menu = again.MakeRowMenu(0);
+            keep = menu->findChild<QAction*>(QStringLiteral("restoreListAction"));
+            QVERIFY(keep->isChecked());
+            keep->trigger();
+            menu.reset();  // a child of this window
+            again.close();
+        }
+        CTarnwickDlg third;
+        QCoreApplication::processEvents();
+        QCOMPARE(third.FileList().RowCount(), 0);
+    }
+
     // The menu's copy and remove act on every selected row.
     void copyAndRemoveTheSelectedRows() {
         JobWindow job;

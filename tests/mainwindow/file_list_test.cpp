@@ -44,12 +44,13 @@ void SetProbeFacts(const ProbeFacts& facts) {
     probe.videoProfile = facts.profile;
 }
 
-QStringList RowTexts(CCheckListCtrl& list, int row) {
+// The texts of columns 0 to 6, then the profile the row keeps unshown.
+QStringList RowTexts(CTarnwickDlg& dlg, int row) {
     QStringList texts;
-    for (int column = 0; column < CTarnwickDlg::kColumnCount; ++column) {
-        texts << list.ItemText(row, column);
+    for (int column = 0; column <= CTarnwickDlg::kColStatus; ++column) {
+        texts << dlg.FileList().ItemText(row, column);
     }
-    return texts;
+    return texts << dlg.ProfileOfRow(row);
 }
 
 QList<int> SelectedRows(CCheckListCtrl& list) {
@@ -81,7 +82,7 @@ private slots:
     void rowTexts_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<ProbeFacts>("facts");
-        QTest::addColumn<QStringList>("cells");  // columns 1 to 7
+        QTest::addColumn<QStringList>("cells");  // columns 1 to 6, the profile
 
         QTest::newRow("full HD") << "/v/clip.mp4"
                                  << ProbeFacts{205040000, 1920, 1080, 2500000, 25, 1, 100}
@@ -127,7 +128,7 @@ private slots:
 
         CCheckListCtrl& list = dlg.FileList();
         QCOMPARE(list.RowCount(), 1);
-        QCOMPARE(RowTexts(list, 0), QStringList{path} + cells);
+        QCOMPARE(RowTexts(dlg, 0), QStringList{path} + cells);
         QVERIFY(list.GetCheck(0));
         QVERIFY(!list.IsRowSelected(0));
     }

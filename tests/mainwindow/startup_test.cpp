@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Velmora 2.1"));
         const QStringList titles = HeaderTitles(dlg);
         QCOMPARE(titles, (QStringList{"Source file", "Format", "Length", "Size", "视频质量",
-                                      "Frame rate", "Status", "profile"}));
+                                      "Frame rate", "Status", "输出文件"}));
         auto* link = dlg.findChild<CHyperLink*>("helpLink");
         QVERIFY(link);
         QCOMPARE(link->text(), QStringLiteral("使用帮助"));
@@ -121,7 +121,7 @@ private slots:
         CTarnwickDlg dlg;
 
         QCOMPARE(dlg.windowTitle(), QStringLiteral(" "));
-        QCOMPARE(HeaderTitles(dlg), (QStringList{"", "", "", "", "视频质量", "", "", "profile"}));
+        QCOMPARE(HeaderTitles(dlg), (QStringList{"", "", "", "", "视频质量", "", "", "输出文件"}));
         QCOMPARE(dlg.findChild<CHyperLink*>("helpLink")->text(), QString());
         QCOMPARE(dlg.OutputFolder(), CTarnwickDlg::DefaultOutputFolder());
         QVERIFY(dlg.m_bOpenFolder);
@@ -222,10 +222,15 @@ private slots:
                          qPrintable(controls[i]->objectName() + " / " + controls[j]->objectName()));
             }
         }
-        const int widths[] = {155, 60, 90, 75, 70, 65, 40, 0};
-        for (int column = 0; column < 8; ++column) {
-            QCOMPARE(dlg.FileList().header()->sectionSize(column), widths[column]);
-        }
+        // The designed widths; the file column may only grow, the status
+        // column grows to its words, and the output column waits for room.
+        const int widths[] = {155, 60, 90, 75, 70, 65, 40};
+        QHeaderView* header = dlg.FileList().header();
+        QVERIFY(header->sectionSize(0) >= widths[0]);
+        for (int column = 1; column < 6; ++column)
+            QCOMPARE(header->sectionSize(column), widths[column]);
+        QVERIFY(header->sectionSize(6) >= widths[6]);
+        QVERIFY(header->isSectionHidden(CTarnwickDlg::kColOutput));
         QVERIFY(dlg.FileList().CheckHeader() && dlg.FileList().IsHeaderReady());
         QVERIFY(Button(dlg, "addButton")->IsShaped());
         QVERIFY(!Button(dlg, "startButton")->IsShaped());

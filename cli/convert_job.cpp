@@ -21,6 +21,7 @@
 #include "cli/output_tree.h"
 #include "cli/probe_lines.h"
 #include "cli/progress.h"
+#include "cli/report_stream.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signal.h"
 #include "engine/av_converter.h"
@@ -49,7 +50,7 @@ void Decide(Entry& e, FileResult::Status status, const std::string& reason) {
 }
 
 void Refuse(Entry& e, const std::string& reason) {
-    Complain(ShownName(e.result.input) + ": refused: " + reason);
+    if (!ReportSharesStandardError()) Complain(ShownName(e.result.input) + ": refused: " + reason);
     Decide(e, FileResult::Status::kRefused, reason);
 }
 
@@ -155,6 +156,10 @@ void TakeOutcome(const JobFile& f, FileResult& r) {
     if (!r.output.empty()) r.bytes = SizeOf(r.output);
 }
 
+std::string LineOf(const CliOptions& options, const FileResult& r) {
+    return options.json ? JsonLine(r) : TextLine(r);
+}
+
 bool IsWhole(const FileResult& r) {
     switch (r.status) {
         case FileResult::Status::kDone:
@@ -193,7 +198,16 @@ struct Run {
 
     std::mutex printing;  // standard error: the progress and the lanes' messages
     ProgressPrinter* progress = nullptr;
+    ReportStream* report = nullptr;
 };
+
+// The files copied at once: -j, or where it is not given two when there are
+// several files and cores (one copy reads while the other waits on the
+// disk), else one.
+int LanesFor(const CliOptions& options) {
+    if (options.jobs > 0) return options.jobs;
+    return options.files.size() > 1 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+}
 
 // One engine with the thread that drives it through probe and copy.
 struct Lane {
@@ -256,7 +270,7 @@ bool Prepare(Run& run, size_t at, Entry& e) {
 void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     const velmora::ProbeFacts probe = ProbeFile(lane.engine, e.result.input);
     if (StopSignal() != 0) return;
-    if (probe.error < 0)
+    if (probe.error < 0 && !ReportSharesStandardError())
         Say(run,
             ShownName(e.result.input) + ": refused: " + ProbeRefusalText(e.result.input, probe));
     else
@@ -283,7 +297,8 @@ void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     f.output = e.result.output;
     f.name = e.place;
     f.outputRoot = run.options.outputFolder;
-    f.setAsideIfStopped = run.options.ifExists == CliOptions::IfExists::kSkip;
+    // A final name always means a whole copy: a stopped one is set aside.
+    f.setAsideIfStopped = true;
     if (e.result.duration) f.endSeconds = *e.result.duration;
     lane.engine.m_nProgress.store(0, std::memory_order_relaxed);
     lane.copying.store(static_cast<long long>(at), std::memory_order_relaxed);
@@ -303,8 +318,16 @@ void RunLane(Run& run, Lane& lane, StopWatch watch) {
             if (run.nextToTake == run.work.size() || StopSignal() != 0) return;
             at = run.nextToTake++;
         }
-        ProbeAndCopy(run, lane, at, run.entries[run.work[at]], watch);
+        Entry& e = run.entries[run.work[at]];
+        ProbeAndCopy(run, lane, at, e, watch);
         run.finished.fetch_add(1, std::memory_order_relaxed);
+        if (e.decided) {
+            // The line goes out now (or once the lines before it have), the
+            // progress cleared first in case both share a terminal.
+            const std::lock_guard lock(run.printing);
+            if (run.progress) run.progress->Clear();
+            run.report->Ready(run.work[at], LineOf(run.options, e.result));
+        }
     }
 }
 
@@ -326,15 +349,16 @@ void ShowProgress(Run& run, const std::vector<std::unique_ptr<Lane>>& lanes) {
 // Probes and copies the entries not decided yet, each file right after its
 // probe, options.jobs files at once; this thread shows the progress and
 // passes a stop on to the probes.
-void RunEntries(const CliOptions& options, std::vector<Entry>& entries) {
+void RunEntries(const CliOptions& options, std::vector<Entry>& entries, ReportStream& report) {
     Run run(options, entries);
+    run.report = &report;
     for (size_t i = 0; i < entries.size(); ++i)
         if (!entries[i].decided) run.work.push_back(i);
     if (run.work.empty()) return;
 
     ProgressPrinter progress(ProgressPrinter::StyleFor(options.quiet));
     run.progress = &progress;
-    const size_t laneCount = std::min(static_cast<size_t>(options.jobs), run.work.size());
+    const size_t laneCount = std::min(static_cast<size_t>(LanesFor(options)), run.work.size());
     std::vector<std::unique_ptr<Lane>> lanes;
     for (size_t i = 0; i < laneCount; ++i) lanes.push_back(std::make_unique<Lane>());
     std::atomic<size_t> running{0};
@@ -383,6 +407,7 @@ void RunEntries(const CliOptions& options, std::vector<Entry>& entries) {
         // Not reached, or reached by a stop before its copy.
         e.result.output.clear();
         Decide(e, FileResult::Status::kSkipped, "not started");
+        report.Ready(i, LineOf(options, e.result));
     }
 }
 
@@ -400,10 +425,20 @@ int RunConvert(const CliOptions& options) {
     std::set<std::string> claimed;
     // Where each output goes is known before any file is read; with
     // --if-exists skip that passes over the finished files of a re-run.
+    // The output folder is there before any input is read, or the run ends
+    // at once.
+    if (!options.dryRun) {
+        if (const std::string why = MakeOutputFolder(options.outputFolder); !why.empty()) {
+            Complain(why);
+            return kExitNoOutputFolder;
+        }
+    }
+    ReportStream report(options.files.size());
     for (const auto& file : options.files) {
         Entry& e = entries.emplace_back();
         e.result.input = file;
         PlaceOutput(options, claimed, e);
+        if (e.decided) report.Ready(entries.size() - 1, LineOf(options, e.result));
     }
     if (options.dryRun) {
         for (auto& e : entries) {
@@ -440,17 +475,16 @@ int RunConvert(const CliOptions& options) {
                 e.result.status = FileResult::Status::kPlanned;
             }
         }
+        for (size_t i = 0; i < entries.size(); ++i)
+            report.Ready(i, LineOf(options, entries[i].result));
     } else {
-        RunEntries(options, entries);
+        RunEntries(options, entries, report);
     }
 
     bool allWhole = true;
-    for (const auto& e : entries) {
-        const std::string line = options.json ? JsonLine(e.result) : TextLine(e.result);
-        std::printf("%s\n", line.c_str());
+    for (const auto& e : entries)
         if (!IsWhole(e.result)) allWhole = false;
-    }
-    std::fflush(stdout);
     if (int signal = StopSignal()) return 128 + signal;
+    if (report.Failed()) return kExitReportLost;
     return allWhole ? 0 : 1;
 }

@@ -457,8 +457,10 @@ int RunConvert(const CliOptions& options) {
         std::vector<std::string> inputs;
         for (const auto& e : entries)
             if (!e.decided) inputs.push_back(e.result.input);
-        const FolderCheckResult folder =
+        FolderCheckResult folder =
             CheckOutputFolder(options.outputFolder, inputs, FolderCheckDepth::kWithoutWriting);
+        // A missing output folder is made by the real run.
+        if (folder.check == FolderCheck::kMissing) folder.check = FolderCheck::kOk;
         if (folder.check != FolderCheck::kOk)
             Complain(FolderCheckText(options.outputFolder, folder));
         for (auto& e : entries) {

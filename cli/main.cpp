@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case CliOptions::Mode::kHelp:
             std::fputs(UsageText().c_str(), stdout);
-            return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitUsage;
         case CliOptions::Mode::kVersion:
             PrintVersion();
-            return std::fflush(stdout) == 0 ? kExitOk : kExitUsage;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitUsage;
         default:
             break;
     }

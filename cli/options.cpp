@@ -37,8 +37,8 @@ struct OptionSpec {
 
 constexpr OptionSpec kOptions[] = {
     {kOutput, "output", 'o', "DIR",
-     "write the outputs into DIR, made first (with its parents,\nas mkdir -p does) when it "
-     "does not exist"},
+     "write the outputs into DIR; a DIR that does not exist\nis made first, with its parents, "
+     "as mkdir -p does"},
     {kFilesFrom, "files-from", 0, "LIST",
      "also take the files named in LIST, one per line;\n\"-\" reads the list from standard "
      "input"},
@@ -47,7 +47,7 @@ constexpr OptionSpec kOptions[] = {
      "newlines"},
     {kIfExists, "if-exists", 0, "rename|skip",
      "when an output's name is taken: add \"(n)\" (rename,\nthe default), or leave that FILE "
-     "out when the name holds\na finished copy of it (skip): a re-run of a batch only\ndoes "
+     "out when the name\nholds a finished copy of it (skip): a re-run of a\nbatch only does "
      "what is left"},
     {kKeepTree, "keep-tree", 0, "ROOT",
      "write each output under the folders of its FILE\nrelative to ROOT (made inside DIR as "

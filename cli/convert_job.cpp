@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/file_result.h"
+#include "cli/finished_copy.h"
 #include "cli/job_runner.h"
 #include "cli/messages.h"
 #include "cli/output_tree.h"
@@ -54,9 +55,26 @@ void Refuse(Entry& e, const std::string& reason) {
     Decide(e, FileResult::Status::kRefused, reason);
 }
 
-// Where the output goes, and with --if-exists skip whether it is there
-// already. Runs before the probe, so that a re-run of a long batch passes
-// over the finished files without reading them.
+// The name in `folder` that holds a finished copy of `input`: its first
+// choice, or a numbered one an earlier run had to take because the first
+// was in the way; "" when there is none. Reads the input only when some
+// name is a candidate.
+std::string FinishedCopyOf(const std::string& folder, const std::string& input) {
+    constexpr long long kMaxNumbers = 1000;
+    velmora::NamePlace place{JoinFolder(folder, velmora::FileNameOf(input)), -1};
+    std::optional<std::optional<VideoSummary>> inputSummary;
+    for (; place.number < kMaxNumbers; ++place.number) {
+        const std::string name = velmora::NameAt(place);
+        if (velmora::StateOfName(name) != velmora::NameState::kTaken) return "";
+        if (!inputSummary) inputSummary = SummaryOfVideo(input);
+        if (IsFinishedCopy(name, input, *inputSummary)) return name;
+    }
+    return "";
+}
+
+// Where the output goes, and with --if-exists skip whether a finished copy
+// of the input is there already. Runs before the probe and the naming, so
+// that a re-run of a long batch passes over the finished files at once.
 void PlaceOutput(const CliOptions& options, std::set<std::string>& claimed, Entry& e) {
     const std::string& input = e.result.input;
     if (!options.keepTree.empty()) {
@@ -72,10 +90,10 @@ void PlaceOutput(const CliOptions& options, std::set<std::string>& claimed, Entr
     const std::string fileName = velmora::FileNameOf(input);
     if (fileName.find('.') == std::string::npos) return;  // the probe words this
     const std::string name = JoinFolder(e.folder, fileName);
-    if (velmora::StateOfName(name) == velmora::NameState::kTaken) {
-        e.result.output = name;
+    if (const std::string finished = FinishedCopyOf(e.folder, input); !finished.empty()) {
+        e.result.output = finished;
         e.result.outputExists = true;
-        e.result.bytes = SizeOf(name);
+        e.result.bytes = SizeOf(finished);
         Decide(e, FileResult::Status::kSkipped, "the output exists");
     } else if (!claimed.insert(name).second) {
         // A numbered name would not be found by a re-run, which would then

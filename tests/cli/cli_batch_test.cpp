@@ -248,7 +248,8 @@ TEST(CliBatch, DryRunWritesNothing) {
     clitest::CopyTo(clitest::AudioOnly(), cwd / "in" / "song.m4a");
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "in" / "flat.mp4");
     fs::create_directories(cwd / "out");
-    WriteFile(cwd / "out" / "flat.mp4", "taken");
+    // A finished copy of flat.mp4 from an earlier run.
+    ASSERT_EQ(clitest::Run({"-q", "-o", "out", "in/flat.mp4"}, cwd.path()).exitCode, 0);
 
     struct Case {
         std::vector<std::string> options;

@@ -26,6 +26,7 @@
 #include "cli/shown_name.h"
 #include "cli/stop_signal.h"
 #include "engine/av_converter.h"
+#include "engine/engine_errors.h"
 #include "engine/output_name.h"
 #include "engine/utf8_path.h"
 #include "frontend_core/container_text.h"
@@ -148,7 +149,16 @@ void TakeOutcome(const JobFile& f, FileResult& r) {
             r.reason = f.output.empty()
                            ? NoExtensionText()
                            : FailureText(f.error, f.errorTime, f.output, f.container.muxer);
-            r.output.clear();  // a failed file leaves no output behind
+            if (f.error == velmora::kErrorInputChanged) {
+                // Grown (or cut, or replaced) while it was copied: what was
+                // read is kept, set aside, for a re-run to copy it again.
+                r.reason = "still being written: the file changed while it was copied";
+                if (f.written == velmora::OutputOutcome::kSetAside) {
+                    r.setAside = true;
+                    r.reason += "; what was read is set aside as " + ShownName(f.output);
+                }
+            }
+            r.output.clear();  // no finished copy: the report names no output
             break;
         case JobFile::Outcome::kStopped:
             r.status = FileResult::Status::kStopped;
@@ -317,6 +327,7 @@ void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     f.outputRoot = run.options.outputFolder;
     // A final name always means a whole copy: a stopped one is set aside.
     f.setAsideIfStopped = true;
+    f.sync = run.options.sync;
     if (e.result.duration) f.endSeconds = *e.result.duration;
     lane.engine.m_nProgress.store(0, std::memory_order_relaxed);
     lane.copying.store(static_cast<long long>(at), std::memory_order_relaxed);

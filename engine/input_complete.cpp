@@ -14,6 +14,17 @@ std::int64_t InputSize(AVFormatContext* input) {
 }
 
 int CheckInputWhole(const InputSession& session) {
+    // Written to meanwhile (a recording that goes on), even where the size
+    // came out the same, or another file put under its name.
+    if (session.identityAtOpen) {
+        const std::optional<FileIdentity> now = IdentityOf(session.inputName.c_str());
+        if (!now || now->device != session.identityAtOpen->device ||
+            now->inode != session.identityAtOpen->inode ||
+            now->size != session.identityAtOpen->size ||
+            now->modifiedSeconds != session.identityAtOpen->modifiedSeconds ||
+            now->modifiedNanoseconds != session.identityAtOpen->modifiedNanoseconds)
+            return kErrorInputChanged;
+    }
     const std::int64_t size = InputSize(session.input.get());
     if (size < 0 || session.sizeAtOpen < 0) return 0;
     return size != session.sizeAtOpen ? kErrorInputChanged : 0;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "cli_test_support.h"
 
@@ -73,6 +74,39 @@ TEST(CliSkip, TheInputIsNeverItsOwnCopy) {
     EXPECT_EQ(result.out, "done     a.mp4 -> ./a(0).mp4\n");
     EXPECT_TRUE(clitest::HasNoAudioPackets(cwd / "a(0).mp4"));
     EXPECT_FALSE(clitest::HasNoAudioPackets(cwd / "a.mp4"));
+}
+
+}  // namespace
+
+namespace {
+
+// The number of fsync calls a run of velmora-cli makes, counted by strace;
+// none when strace cannot run here.
+std::optional<int> FsyncsOf(const fs::path& cwd, const std::string& args) {
+    int status = -1;
+    const std::string trace =
+        testmedia::Run("cd " + testmedia::Quote(cwd.string()) +
+                           " && strace -f -qq -e trace=fsync,fdatasync -o trace.txt " +
+                           testmedia::Quote(VELMORA_CLI) + " " + args + " >/dev/null 2>&1; echo $?",
+                       &status);
+    if (status != 0 || trace.rfind("0\n", 0) != 0) return std::nullopt;
+    int count = 0;
+    for (const auto& line : clitest::Lines(testmedia::ReadAll(cwd / "trace.txt")))
+        if (line.find("fsync(") != std::string::npos) ++count;
+    return count;
+}
+
+// By default each output and its folder reach the disk before the output
+// is named; --no-sync leaves that to the system.
+TEST(CliSync, NoSyncWaitsForNoFlush) {
+    testmedia::TempDir cwd;
+    clitest::CopyTo(clitest::Clip("mp4"), cwd / "a.mp4");
+    const std::optional<int> synced = FsyncsOf(cwd.path(), "-q -o one a.mp4");
+    if (!synced) GTEST_SKIP() << "strace cannot run here";
+    EXPECT_GE(*synced, 2);
+    EXPECT_EQ(FsyncsOf(cwd.path(), "-q --no-sync -o two a.mp4"), 0);
+    EXPECT_EQ(clitest::VideoHashes(cwd / "two" / "a.mp4"), clitest::VideoHashes(cwd / "a.mp4"));
+    EXPECT_TRUE(clitest::HasNoAudioPackets(cwd / "two" / "a.mp4"));
 }
 
 }  // namespace

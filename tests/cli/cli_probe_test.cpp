@@ -189,6 +189,8 @@ TEST(CliProbe, RefusedFilesAreNamedWithTheReason) {
     clitest::CopyTo(clip, cwd / "cut.mp4");
     fs::resize_file(cwd / "cut.mp4", fs::file_size(clip) / 2);
     fs::create_directory(cwd / "folder.mp4");
+    fs::create_symlink("loop2.mp4", cwd / "loop1.mp4");
+    fs::create_symlink("loop1.mp4", cwd / "loop2.mp4");
 
     const Refusal cases[] = {
         {"missing", "absent.mp4", "no such file"},
@@ -197,6 +199,8 @@ TEST(CliProbe, RefusedFilesAreNamedWithTheReason) {
         {"audio only", "song.m4a", "not a video file"},
         {"truncated", "cut.mp4", "not a video file"},
         {"folder", "folder.mp4", "it is a folder, not a file"},
+        {"link loop", "loop1.mp4",
+         "the links go round in a loop: loop1.mp4 -> loop2.mp4 -> loop1.mp4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -49,7 +49,8 @@ std::optional<VideoSummary> SummaryOfVideo(const std::string& file) {
     }
     if (rc != AVERROR_EOF || summary.packets == 0) return std::nullopt;
     if (start != AV_NOPTS_VALUE)
-        summary.seconds = static_cast<double>(end - start) * av_q2d(input->streams[first]->time_base);
+        summary.seconds =
+            static_cast<double>(end - start) * av_q2d(input->streams[first]->time_base);
     return summary;
 }
 

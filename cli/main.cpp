@@ -48,7 +48,8 @@ int RunProbe(const CliOptions& options) {
             if (options.json) line = ProbeJsonLine(file, facts, why);
             exitCode = kExitFailed;
         } else {
-            line = options.json ? ProbeJsonLine(file, facts, "") : TabLine(CellsOfProbe(file, facts));
+            line =
+                options.json ? ProbeJsonLine(file, facts, "") : TabLine(CellsOfProbe(file, facts));
         }
         // Each line is out as soon as its file is probed.
         if (!line.empty() && !WriteReportLine(line)) {
@@ -69,8 +70,9 @@ bool ReadFileLists(CliOptions& options) {
             return false;
         }
         if (list.crLf)
-            Complain("note: " + (source == "-" ? std::string("standard input") : ShownName(source)) +
-                     " has CR LF line ends; the CRs are not taken as part of the names");
+            Complain(
+                "note: " + (source == "-" ? std::string("standard input") : ShownName(source)) +
+                " has CR LF line ends; the CRs are not taken as part of the names");
         options.files.insert(options.files.end(), list.names.begin(), list.names.end());
     }
     return true;

@@ -58,7 +58,8 @@ bool ReportSharesStandardError() {
 #ifdef _WIN32
     return false;
 #else
-    struct stat out {}, err{};
+    struct stat out {
+    }, err{};
     if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
     return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 #endif

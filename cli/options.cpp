@@ -166,8 +166,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             if (spec.value) shortOptions += ':';
         }
         if (spec.longName)
-            longOptions.push_back({spec.longName, spec.value ? required_argument : no_argument,
-                                   nullptr, spec.id});
+            longOptions.push_back(
+                {spec.longName, spec.value ? required_argument : no_argument, nullptr, spec.id});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -308,7 +308,8 @@ std::string OptionsHelp() {
     for (const auto& spec : kOptions) {
         std::string names = "  ";
         names += spec.shortName ? std::string("-") + spec.shortName : "  ";
-        if (spec.longName) names += std::string(spec.shortName ? ", " : "  ") + "--" + spec.longName;
+        if (spec.longName)
+            names += std::string(spec.shortName ? ", " : "  ") + "--" + spec.longName;
         if (spec.value) names += std::string(" ") + spec.value;
         text += names;
         if (names.size() + 1 > kHelpColumn) {

@@ -68,8 +68,8 @@ std::string PercentText(int percent) {
 
 ProgressPrinter::Style ProgressPrinter::StyleFor(bool quiet) {
     if (quiet) return Style::kQuiet;
-    // A terminal that cannot move the cursor (TERM=dumb, an editor's shell)
-    // gets lines, not escape sequences.
+        // A terminal that cannot move the cursor (TERM=dumb, an editor's shell)
+        // gets lines, not escape sequences.
 #ifdef _WIN32
     const bool live = isatty(fileno(stderr));
 #else

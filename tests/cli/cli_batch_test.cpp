@@ -405,8 +405,8 @@ TEST(CliBatch, ProbeJsonHasNumbers) {
     EXPECT_EQ(Number(f, "bit_rate"), FfprobeNumber(clip, "stream=bit_rate", "-select_streams v"));
     EXPECT_EQ(Number(f, "frame_rate"), 25);
 
-    const auto job = clitest::Run({"-q", "--json", "-o", cwd.path().string(), clip.string()},
-                                  cwd.path());
+    const auto job =
+        clitest::Run({"-q", "--json", "-o", cwd.path().string(), clip.string()}, cwd.path());
     EXPECT_EQ(job.exitCode, 0) << job.err;
     const Fields j = ParseLine(clitest::Lines(job.out).at(0));
     for (const char* key :

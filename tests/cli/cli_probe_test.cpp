@@ -141,7 +141,8 @@ TEST(CliProbe, JsonKeepsNamesThatAreNotUtf8) {
     clitest::CopyTo(clitest::Clip("mp4"), cwd / name);
     const auto result = clitest::Run({"--probe", "--json", name}, cwd.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out.rfind(R"({"schema":2,"input":"caf\udce9.mp4","status":"probed",)", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind(R"({"schema":2,"input":"caf\udce9.mp4","status":"probed",)", 0), 0u)
+        << result.out;
 }
 
 // Quotes, backslashes, control characters and other scripts in a name stay
@@ -155,11 +156,10 @@ TEST(CliProbe, JsonEscapesNames) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const auto lines = clitest::Lines(result.out);
     ASSERT_EQ(lines.size(), 2u) << result.out;
-    EXPECT_EQ(
-        lines[0].rfind(R"({"schema":2,"input":"we\"ird \\ näme\t视频.mp4","status":"probed",)"
-                       R"("reason":null,"extension":"mp4",)",
-                       0),
-        0u)
+    EXPECT_EQ(lines[0].rfind(R"({"schema":2,"input":"we\"ird \\ näme\t视频.mp4","status":"probed",)"
+                             R"("reason":null,"extension":"mp4",)",
+                             0),
+              0u)
         << lines[0];
     EXPECT_NE(lines[0].find(R"("width":160,"height":120,"bit_rate":)"), std::string::npos);
     EXPECT_NE(lines[0].find(R"("frame_rate":25,"profile":100,"profile_name":"High"})"),

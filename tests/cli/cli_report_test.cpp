@@ -57,8 +57,9 @@ TEST(CliReport, LinesStreamAndSurviveAKill) {
 TEST(CliReport, AReportThatCannotBeWrittenExitsWithTwo) {
     testmedia::TempDir cwd;
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "a.mp4");
-    const std::string cases[] = {"-q -o out a.mp4", "-q --json -o out2 a.mp4", "--probe a.mp4",
-                                 "--probe --json a.mp4", "--help", "--version"};
+    const std::string cases[] = {"-q -o out a.mp4", "-q --json -o out2 a.mp4",
+                                 "--probe a.mp4",   "--probe --json a.mp4",
+                                 "--help",          "--version"};
     for (const auto& args : cases) {
         SCOPED_TRACE(args);
         int status = -1;
@@ -93,9 +94,8 @@ TEST(CliReport, ABackslashIsPartOfTheName) {
     const fs::path clip = clitest::Clip("mkv");
     clitest::CopyTo(clip, cwd / "in" / "a\\b.mkv");
     clitest::CopyTo(clip, cwd / "in" / "b.mkv");
-    const std::vector<std::string> args = {"-q",     "-j",          "1",       "--if-exists",
-                                           "skip",   "-o",          "out",     "in/a\\b.mkv",
-                                           "in/b.mkv"};
+    const std::vector<std::string> args = {"-q", "-j",  "1",           "--if-exists", "skip",
+                                           "-o", "out", "in/a\\b.mkv", "in/b.mkv"};
     const auto first = clitest::Run(args, cwd.path());
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out,
@@ -159,10 +159,10 @@ TEST(CliReport, HelpNamesEveryOption) {
     testmedia::TempDir cwd;
     const auto help = clitest::Run({"--help"}, cwd.path());
     for (const char* line :
-         {"  -o, --output DIR ", "      --files-from LIST ", "  -0 ", "      --if-exists rename|skip",
-          "      --keep-tree ROOT ", "  -j, --jobs N ", "  -n, --dry-run ", "      --no-sync ",
-          "      --json ", "  -q, --quiet ", "  -v, --verbose ", "      --probe ", "  -h, --help ",
-          "      --version "})
+         {"  -o, --output DIR ", "      --files-from LIST ", "  -0 ",
+          "      --if-exists rename|skip", "      --keep-tree ROOT ", "  -j, --jobs N ",
+          "  -n, --dry-run ", "      --no-sync ", "      --json ", "  -q, --quiet ",
+          "  -v, --verbose ", "      --probe ", "  -h, --help ", "      --version "})
         EXPECT_NE(help.out.find(std::string("\n") + line), std::string::npos) << line;
     for (const auto& text : clitest::Lines(help.out)) EXPECT_LE(text.size(), 80u) << text;
 }
@@ -174,8 +174,7 @@ TEST(CliReport, AListWithCrLfLineEnds) {
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "a.mp4");
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "b.mp4");
     std::ofstream(cwd / "list.txt", std::ios::binary) << "a.mp4\r\nb.mp4\r\n";
-    const auto result =
-        clitest::Run({"-n", "-o", "out", "--files-from", "list.txt"}, cwd.path());
+    const auto result = clitest::Run({"-n", "-o", "out", "--files-from", "list.txt"}, cwd.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "a.mp4 -> out/a.mp4\nb.mp4 -> out/b.mp4\n");
     EXPECT_NE(result.err.find("velmora-cli: note: list.txt has CR LF line ends; the CRs are not "

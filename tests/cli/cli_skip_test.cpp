@@ -22,9 +22,9 @@ TEST(CliSkip, OnlyAFinishedCopyIsSkipped) {
     const fs::path clip = clitest::Clip("mp4");
     const fs::path shorter = testmedia::Make(
         "cli_skip_shorter.mp4", "-i " + testmedia::Quote(clip.string()) + " -t 1 -c copy");
-    const fs::path other = testmedia::Make(
-        "cli_skip_longer.mp4",
-        "-f lavfi -i testsrc2=duration=3:size=160x120:rate=25 -c:v libx264 -g 25");
+    const fs::path other =
+        testmedia::Make("cli_skip_longer.mp4",
+                        "-f lavfi -i testsrc2=duration=3:size=160x120:rate=25 -c:v libx264 -g 25");
     const InTheWay cases[] = {
         {"a folder", [](const fs::path& out) { fs::create_directory(out / "a.mp4"); }},
         {"a dangling link",

@@ -337,9 +337,9 @@ TEST(CliStopJobs, StopsEveryFileInWork) {
               "stopped  two.ts -> out/two.ts.velmora-stopped.part (shortened; set aside so that "
               "a re-run copies it again)\n"
               "skipped  next.mp4: not started\n");
-    EXPECT_EQ(testmedia::FilesIn(cwd / "out"),
-              (std::vector<std::string>{"one.ts.velmora-stopped.part",
-                                        "two.ts.velmora-stopped.part"}));
+    EXPECT_EQ(
+        testmedia::FilesIn(cwd / "out"),
+        (std::vector<std::string>{"one.ts.velmora-stopped.part", "two.ts.velmora-stopped.part"}));
     const auto all = clitest::VideoHashes(source);
     for (const char* name : {"one.ts.velmora-stopped.part", "two.ts.velmora-stopped.part"}) {
         const auto copied = clitest::VideoHashes(cwd / "out" / name);

@@ -16,14 +16,17 @@
 #include <vector>
 
 #include "cli/file_result.h"
+#include "cli/finished_copy.h"
 #include "cli/job_runner.h"
 #include "cli/messages.h"
 #include "cli/output_tree.h"
 #include "cli/probe_lines.h"
 #include "cli/progress.h"
+#include "cli/report_stream.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signal.h"
 #include "engine/av_converter.h"
+#include "engine/engine_errors.h"
 #include "engine/output_name.h"
 #include "engine/utf8_path.h"
 #include "frontend_core/container_text.h"
@@ -49,13 +52,30 @@ void Decide(Entry& e, FileResult::Status status, const std::string& reason) {
 }
 
 void Refuse(Entry& e, const std::string& reason) {
-    Complain(ShownName(e.result.input) + ": refused: " + reason);
+    if (!ReportSharesStandardError()) Complain(ShownName(e.result.input) + ": refused: " + reason);
     Decide(e, FileResult::Status::kRefused, reason);
 }
 
-// Where the output goes, and with --if-exists skip whether it is there
-// already. Runs before the probe, so that a re-run of a long batch passes
-// over the finished files without reading them.
+// The name in `folder` that holds a finished copy of `input`: its first
+// choice, or a numbered one an earlier run had to take because the first
+// was in the way; "" when there is none. Reads the input only when some
+// name is a candidate.
+std::string FinishedCopyOf(const std::string& folder, const std::string& input) {
+    constexpr long long kMaxNumbers = 1000;
+    velmora::NamePlace place{JoinFolder(folder, velmora::FileNameOf(input)), -1};
+    std::optional<std::optional<VideoSummary>> inputSummary;
+    for (; place.number < kMaxNumbers; ++place.number) {
+        const std::string name = velmora::NameAt(place);
+        if (velmora::StateOfName(name) != velmora::NameState::kTaken) return "";
+        if (!inputSummary) inputSummary = SummaryOfVideo(input);
+        if (IsFinishedCopy(name, input, *inputSummary)) return name;
+    }
+    return "";
+}
+
+// Where the output goes, and with --if-exists skip whether a finished copy
+// of the input is there already. Runs before the probe and the naming, so
+// that a re-run of a long batch passes over the finished files at once.
 void PlaceOutput(const CliOptions& options, std::set<std::string>& claimed, Entry& e) {
     const std::string& input = e.result.input;
     if (!options.keepTree.empty()) {
@@ -71,10 +91,10 @@ void PlaceOutput(const CliOptions& options, std::set<std::string>& claimed, Entr
     const std::string fileName = velmora::FileNameOf(input);
     if (fileName.find('.') == std::string::npos) return;  // the probe words this
     const std::string name = JoinFolder(e.folder, fileName);
-    if (velmora::StateOfName(name) == velmora::NameState::kTaken) {
-        e.result.output = name;
+    if (const std::string finished = FinishedCopyOf(e.folder, input); !finished.empty()) {
+        e.result.output = finished;
         e.result.outputExists = true;
-        e.result.bytes = SizeOf(name);
+        e.result.bytes = SizeOf(finished);
         Decide(e, FileResult::Status::kSkipped, "the output exists");
     } else if (!claimed.insert(name).second) {
         // A numbered name would not be found by a re-run, which would then
@@ -129,7 +149,16 @@ void TakeOutcome(const JobFile& f, FileResult& r) {
             r.reason = f.output.empty()
                            ? NoExtensionText()
                            : FailureText(f.error, f.errorTime, f.output, f.container.muxer);
-            r.output.clear();  // a failed file leaves no output behind
+            if (f.error == velmora::kErrorInputChanged) {
+                // Grown (or cut, or replaced) while it was copied: what was
+                // read is kept, set aside, for a re-run to copy it again.
+                r.reason = "still being written: the file changed while it was copied";
+                if (f.written == velmora::OutputOutcome::kSetAside) {
+                    r.setAside = true;
+                    r.reason += "; what was read is set aside as " + ShownName(f.output);
+                }
+            }
+            r.output.clear();  // no finished copy: the report names no output
             break;
         case JobFile::Outcome::kStopped:
             r.status = FileResult::Status::kStopped;
@@ -153,6 +182,10 @@ void TakeOutcome(const JobFile& f, FileResult& r) {
         r.reason += (r.reason.empty() ? "" : "; ") + std::string("its temporary file ") +
                     ShownName(f.strandedPart) + " could not be removed";
     if (!r.output.empty()) r.bytes = SizeOf(r.output);
+}
+
+std::string LineOf(const CliOptions& options, const FileResult& r) {
+    return options.json ? JsonLine(r) : TextLine(r);
 }
 
 bool IsWhole(const FileResult& r) {
@@ -193,7 +226,16 @@ struct Run {
 
     std::mutex printing;  // standard error: the progress and the lanes' messages
     ProgressPrinter* progress = nullptr;
+    ReportStream* report = nullptr;
 };
+
+// The files copied at once: -j, or where it is not given two when there are
+// several files and cores (one copy reads while the other waits on the
+// disk), else one.
+int LanesFor(const CliOptions& options) {
+    if (options.jobs > 0) return options.jobs;
+    return options.files.size() > 1 && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+}
 
 // One engine with the thread that drives it through probe and copy.
 struct Lane {
@@ -256,7 +298,7 @@ bool Prepare(Run& run, size_t at, Entry& e) {
 void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     const velmora::ProbeFacts probe = ProbeFile(lane.engine, e.result.input);
     if (StopSignal() != 0) return;
-    if (probe.error < 0)
+    if (probe.error < 0 && !ReportSharesStandardError())
         Say(run,
             ShownName(e.result.input) + ": refused: " + ProbeRefusalText(e.result.input, probe));
     else
@@ -283,7 +325,9 @@ void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     f.output = e.result.output;
     f.name = e.place;
     f.outputRoot = run.options.outputFolder;
-    f.setAsideIfStopped = run.options.ifExists == CliOptions::IfExists::kSkip;
+    // A final name always means a whole copy: a stopped one is set aside.
+    f.setAsideIfStopped = true;
+    f.sync = run.options.sync;
     if (e.result.duration) f.endSeconds = *e.result.duration;
     lane.engine.m_nProgress.store(0, std::memory_order_relaxed);
     lane.copying.store(static_cast<long long>(at), std::memory_order_relaxed);
@@ -303,8 +347,16 @@ void RunLane(Run& run, Lane& lane, StopWatch watch) {
             if (run.nextToTake == run.work.size() || StopSignal() != 0) return;
             at = run.nextToTake++;
         }
-        ProbeAndCopy(run, lane, at, run.entries[run.work[at]], watch);
+        Entry& e = run.entries[run.work[at]];
+        ProbeAndCopy(run, lane, at, e, watch);
         run.finished.fetch_add(1, std::memory_order_relaxed);
+        if (e.decided) {
+            // The line goes out now (or once the lines before it have), the
+            // progress cleared first in case both share a terminal.
+            const std::lock_guard lock(run.printing);
+            if (run.progress) run.progress->Clear();
+            run.report->Ready(run.work[at], LineOf(run.options, e.result));
+        }
     }
 }
 
@@ -326,15 +378,16 @@ void ShowProgress(Run& run, const std::vector<std::unique_ptr<Lane>>& lanes) {
 // Probes and copies the entries not decided yet, each file right after its
 // probe, options.jobs files at once; this thread shows the progress and
 // passes a stop on to the probes.
-void RunEntries(const CliOptions& options, std::vector<Entry>& entries) {
+void RunEntries(const CliOptions& options, std::vector<Entry>& entries, ReportStream& report) {
     Run run(options, entries);
+    run.report = &report;
     for (size_t i = 0; i < entries.size(); ++i)
         if (!entries[i].decided) run.work.push_back(i);
     if (run.work.empty()) return;
 
     ProgressPrinter progress(ProgressPrinter::StyleFor(options.quiet));
     run.progress = &progress;
-    const size_t laneCount = std::min(static_cast<size_t>(options.jobs), run.work.size());
+    const size_t laneCount = std::min(static_cast<size_t>(LanesFor(options)), run.work.size());
     std::vector<std::unique_ptr<Lane>> lanes;
     for (size_t i = 0; i < laneCount; ++i) lanes.push_back(std::make_unique<Lane>());
     std::atomic<size_t> running{0};
@@ -383,6 +436,7 @@ void RunEntries(const CliOptions& options, std::vector<Entry>& entries) {
         // Not reached, or reached by a stop before its copy.
         e.result.output.clear();
         Decide(e, FileResult::Status::kSkipped, "not started");
+        report.Ready(i, LineOf(options, e.result));
     }
 }
 
@@ -400,10 +454,20 @@ int RunConvert(const CliOptions& options) {
     std::set<std::string> claimed;
     // Where each output goes is known before any file is read; with
     // --if-exists skip that passes over the finished files of a re-run.
+    // The output folder is there before any input is read, or the run ends
+    // at once.
+    if (!options.dryRun) {
+        if (const std::string why = MakeOutputFolder(options.outputFolder); !why.empty()) {
+            Complain(why);
+            return kExitNoOutputFolder;
+        }
+    }
+    ReportStream report(options.files.size());
     for (const auto& file : options.files) {
         Entry& e = entries.emplace_back();
         e.result.input = file;
         PlaceOutput(options, claimed, e);
+        if (e.decided) report.Ready(entries.size() - 1, LineOf(options, e.result));
     }
     if (options.dryRun) {
         for (auto& e : entries) {
@@ -422,8 +486,10 @@ int RunConvert(const CliOptions& options) {
         std::vector<std::string> inputs;
         for (const auto& e : entries)
             if (!e.decided) inputs.push_back(e.result.input);
-        const FolderCheckResult folder =
+        FolderCheckResult folder =
             CheckOutputFolder(options.outputFolder, inputs, FolderCheckDepth::kWithoutWriting);
+        // A missing output folder is made by the real run.
+        if (folder.check == FolderCheck::kMissing) folder.check = FolderCheck::kOk;
         if (folder.check != FolderCheck::kOk)
             Complain(FolderCheckText(options.outputFolder, folder));
         for (auto& e : entries) {
@@ -440,17 +506,16 @@ int RunConvert(const CliOptions& options) {
                 e.result.status = FileResult::Status::kPlanned;
             }
         }
+        for (size_t i = 0; i < entries.size(); ++i)
+            report.Ready(i, LineOf(options, entries[i].result));
     } else {
-        RunEntries(options, entries);
+        RunEntries(options, entries, report);
     }
 
     bool allWhole = true;
-    for (const auto& e : entries) {
-        const std::string line = options.json ? JsonLine(e.result) : TextLine(e.result);
-        std::printf("%s\n", line.c_str());
+    for (const auto& e : entries)
         if (!IsWhole(e.result)) allWhole = false;
-    }
-    std::fflush(stdout);
     if (int signal = StopSignal()) return 128 + signal;
+    if (report.Failed()) return kExitReportLost;
     return allWhole ? 0 : 1;
 }

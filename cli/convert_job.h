@@ -15,6 +15,11 @@
 
 class CAVConverter;
 
+// The exit status when the report could not be written on standard output.
+inline constexpr int kExitReportLost = 2;
+// The exit status when the output folder cannot be made.
+inline constexpr int kExitNoOutputFolder = 2;
+
 // Probes one file, named as the user gave it, with the engine; see
 // CAVConverter::ProbeFile().
 velmora::ProbeFacts ProbeFile(CAVConverter& engine, const std::string& file);

@@ -5,14 +5,19 @@
 #include <cstring>
 #include <memory>
 
-std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparated) {
+std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparated, bool* crLf) {
     const char separator = nulSeparated ? '\0' : '\n';
     std::vector<std::string> names;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) names.push_back(text.substr(start, end - start));
+        size_t nameEnd = end;
+        if (!nulSeparated && nameEnd > start && text[nameEnd - 1] == '\r') {
+            --nameEnd;
+            if (crLf) *crLf = true;
+        }
+        if (nameEnd > start) names.push_back(text.substr(start, nameEnd - start));
         start = end + 1;
     }
     return names;
@@ -37,6 +42,6 @@ FileList ReadFileList(const std::string& source, bool nulSeparated) {
         list.error = "cannot read " + shown + ": " + std::strerror(errno);
         return list;
     }
-    list.names = SplitFileList(text, nulSeparated);
+    list.names = SplitFileList(text, nulSeparated, &list.crLf);
     return list;
 }

@@ -28,13 +28,13 @@ struct FileResult {
 
 // The version of the JSON objects velmora-cli writes; raised when a field
 // changes its meaning or goes away, not when one is added.
-inline constexpr int kJsonSchema = 1;
+inline constexpr int kJsonSchema = 2;
 
 // "done     IN -> OUT", "refused  IN: WHY", ... ; names are printed with
 // control characters escaped.
 std::string TextLine(const FileResult& result);
 
-// {"schema":1,"input":...,"status":"done",...}
+// {"schema":2,"input":...,"status":"done",...}
 std::string JsonLine(const FileResult& result);
 
 // The size of `name`, or 0 when it cannot be read.

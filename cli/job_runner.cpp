@@ -32,6 +32,7 @@ void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch) {
     if (!file.name.first.empty()) item.name = {FfmpegName(file.name.first), file.name.number};
     item.outputRoot = file.outputRoot;
     if (file.setAsideIfStopped) item.whenStopped = velmora::StoppedCopy::kSetAside;
+    item.sync = file.sync;
     engine.StartJob({item});
     // StartJob() lowers the stop request: a stop that came before it is
     // passed on after it. A short file is copied in a few milliseconds, so

@@ -18,6 +18,7 @@ struct JobFile {
     velmora::NamePlace name;         // where the planned name stands in its sequence
     std::string outputRoot;          // the output folder the output lies below
     bool setAsideIfStopped = false;  // a stopped copy never gets its final name
+    bool sync = true;                // the output reaches the disk before it is named
     double endSeconds = 0;           // what 100 % means; 0 = unknown
 
     enum class Outcome { kPending, kDone, kFailed, kStopped, kSkipped };

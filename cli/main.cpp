@@ -1,7 +1,9 @@
 // velmora-cli: removes the sound from video files from the command line,
 // with the same engine and job planning as the desktop program.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/probe_lines.h"
+#include "cli/report_stream.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signal.h"
 #include "engine/av_converter.h"
@@ -37,19 +40,23 @@ int RunProbe(const CliOptions& options) {
     for (const auto& file : options.files) {
         if (int signal = StopSignal()) return ExitForSignal(signal);
         const velmora::ProbeFacts facts = ProbeFile(*g_pEngine, file);
+        std::string line;
         if (facts.error < 0) {
             const std::string why = ProbeRefusalText(file, facts);
-            Complain(ShownName(file) + ": refused: " + why);
-            if (options.json)
-                std::printf("{\"schema\":%d,\"path\":%s,\"error\":%s}\n", kJsonSchema,
-                            JsonString(file).c_str(), JsonString(why).c_str());
+            if (!options.json || !ReportSharesStandardError())
+                Complain(ShownName(file) + ": refused: " + why);
+            if (options.json) line = ProbeJsonLine(file, facts, why);
             exitCode = kExitFailed;
-            continue;
+        } else {
+            line =
+                options.json ? ProbeJsonLine(file, facts, "") : TabLine(CellsOfProbe(file, facts));
         }
-        const ProbeCells cells = CellsOfProbe(file, facts);
-        const std::string line =
-            options.json ? JsonLine(cells, NumbersOfProbe(facts)) : TabLine(cells);
-        std::printf("%s\n", line.c_str());
+        // Each line is out as soon as its file is probed.
+        if (!line.empty() && !WriteReportLine(line)) {
+            Complain(std::string("cannot write the report on standard output: ") +
+                     std::strerror(errno));
+            return kExitUsage;
+        }
     }
     return exitCode;
 }
@@ -62,6 +69,10 @@ bool ReadFileLists(CliOptions& options) {
             Complain(list.error);
             return false;
         }
+        if (list.crLf)
+            Complain(
+                "note: " + (source == "-" ? std::string("standard input") : ShownName(source)) +
+                " has CR LF line ends; the CRs are not taken as part of the names");
         options.files.insert(options.files.end(), list.names.begin(), list.names.end());
     }
     return true;
@@ -95,10 +106,10 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case CliOptions::Mode::kHelp:
             std::fputs(UsageText().c_str(), stdout);
-            return kExitOk;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitUsage;
         case CliOptions::Mode::kVersion:
             PrintVersion();
-            return kExitOk;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitUsage;
         default:
             break;
     }

@@ -14,6 +14,11 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,4 +52,15 @@ std::string FolderCheckText(const std::string& folder, const FolderCheckResult& 
 
 std::string NoExtensionText() {
     return "the name has no extension, so no container can be chosen for the output";
+}
+
+bool ReportSharesStandardError() {
+#ifdef _WIN32
+    return false;
+#else
+    struct stat out {
+    }, err{};
+    if (fstat(STDOUT_FILENO, &out) != 0 || fstat(STDERR_FILENO, &err) != 0) return false;
+    return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+#endif
 }

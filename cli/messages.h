@@ -13,3 +13,7 @@ std::string FolderCheckText(const std::string& folder, const FolderCheckResult& 
 
 // A file whose name has no extension.
 std::string NoExtensionText();
+
+// Standard output and standard error go to the same place (a terminal, one
+// log file): a refusal the report line already shows is not told twice.
+bool ReportSharesStandardError();

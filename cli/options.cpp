@@ -1,34 +1,112 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <charconv>
 #include <string_view>
 
 namespace {
 
-// Reads an option that takes a value: "--name VALUE", "--name=VALUE", and
-// for a short option "-x VALUE" or "-xVALUE". Returns false when argv[i] is
-// not that option; else stores the value (moving `i` past a separate one),
-// or sets `missing` when none follows.
-bool TakeValue(int argc, const char* const* argv, int& i, std::string_view longName,
-               std::string_view shortName, std::string& value, bool& missing) {
-    const std::string_view arg = argv[i];
-    if (arg == longName || (!shortName.empty() && arg == shortName)) {
-        if (i + 1 >= argc) {
-            missing = true;
-            return true;
+enum OptionId : int {
+    kOutput = 'o',
+    kQuiet = 'q',
+    kVerbose = 'v',
+    kDryRun = 'n',
+    kNul = '0',
+    kJobs = 'j',
+    kHelp = 'h',
+    // Long options without a short form.
+    kFilesFrom = 256,
+    kIfExists,
+    kKeepTree,
+    kJson,
+    kProbe,
+    kNoSync,
+    kVersion,
+};
+
+// One option: its names, whether it takes a value, and its line of --help.
+// The parser and the help text are both made from this table.
+struct OptionSpec {
+    OptionId id;
+    const char* longName;  // without "--"
+    char shortName;        // 0: none
+    const char* value;     // the value's name in --help; nullptr: takes none
+    const char* help;      // "\n" starts a line of its own
+};
+
+constexpr OptionSpec kOptions[] = {
+    {kOutput, "output", 'o', "DIR",
+     "write the outputs into DIR; a DIR that does not exist\nis made first, with its parents, "
+     "as mkdir -p does"},
+    {kFilesFrom, "files-from", 0, "LIST",
+     "also take the files named in LIST, one per line;\n\"-\" reads the list from standard "
+     "input"},
+    {kNul, nullptr, '0', nullptr,
+     "the names in LIST are separated by NUL characters\n(as find -print0 writes them), not by "
+     "newlines"},
+    {kIfExists, "if-exists", 0, "rename|skip",
+     "when an output's name is taken: add \"(n)\" (rename,\nthe default), or leave that FILE "
+     "out when the name\nholds a finished copy of it (skip): a re-run of a\nbatch only does "
+     "what is left"},
+    {kKeepTree, "keep-tree", 0, "ROOT",
+     "write each output under the folders of its FILE\nrelative to ROOT (made inside DIR as "
+     "needed); a FILE\noutside ROOT is refused"},
+    {kJobs, "jobs", 'j', "N",
+     "copy N files at once (1 to 16; default 2 when there\nare several files and cores, else "
+     "1); the report\nstill lists the files in the order given"},
+    {kDryRun, "dry-run", 'n', nullptr,
+     "probe the files and print \"FILE -> OUTPUT\" for each,\nwriting nothing"},
+    {kNoSync, "no-sync", 0, nullptr,
+     "do not wait for each output to reach the disk before\nit gets its final name (faster for "
+     "scratch outputs;\nafter a power cut a final name may hold a file the\ndisk has not yet "
+     "got)"},
+    {kJson, "json", 0, nullptr, "one JSON object per file and line instead of text"},
+    {kQuiet, "quiet", 'q', nullptr, "print no progress"},
+    {kVerbose, "verbose", 'v', nullptr, "show FFmpeg's own messages"},
+    {kProbe, "probe", 0, nullptr,
+     "print what is known about each FILE instead: path,\nextension, duration, width*height, "
+     "video bit rate,\nframe rate, profile and profile name, separated by\ntabs"},
+    {kHelp, "help", 'h', nullptr, "show this text"},
+    {kVersion, "version", 0, nullptr, "show the version and the FFmpeg libraries in use"},
+};
+
+const OptionSpec* SpecOf(int id) {
+    for (const auto& spec : kOptions)
+        if (spec.id == id) return &spec;
+    return nullptr;
+}
+
+// The option as the user wrote it, in its full form: "--jobs" for "--jo=3",
+// "-j" for "-qj".
+std::string NameAsTyped(const OptionSpec& spec, std::string_view typed) {
+    if (typed.starts_with("--") && spec.longName) return std::string("--") + spec.longName;
+    if (spec.shortName) return std::string("-") + spec.shortName;
+    return std::string("--") + spec.longName;
+}
+
+// Why an option the parser did not take was not taken.
+std::string UnknownOptionText(std::string_view typed, int shortOption) {
+    if (!typed.starts_with("--")) {
+        if (shortOption != 0) return "unknown option -" + std::string(1, char(shortOption));
+        return "unknown option " + std::string(typed);
+    }
+    const std::string_view name = typed.substr(2, typed.find('=') - 2);
+    std::string matches;
+    int count = 0;
+    for (const auto& spec : kOptions) {
+        if (!spec.longName) continue;
+        const std::string_view full = spec.longName;
+        if (full == name) {
+            // A known option refused: a value where it takes none.
+            return "option --" + std::string(full) + " takes no value";
         }
-        value = argv[++i];
-        return true;
+        if (full.starts_with(name)) {
+            matches += (count++ ? ", --" : "--") + std::string(full);
+        }
     }
-    if (arg.size() > longName.size() && arg.starts_with(longName) && arg[longName.size()] == '=') {
-        value = arg.substr(longName.size() + 1);
-        return true;
-    }
-    if (!shortName.empty() && arg.size() > shortName.size() && arg.starts_with(shortName)) {
-        value = arg.substr(shortName.size());
-        return true;
-    }
-    return false;
+    if (count > 1) return "option --" + std::string(name) + " is ambiguous (" + matches + ")";
+    return "unknown option " + std::string(typed.substr(0, typed.find('=')));
 }
 
 // The number of -j: a whole number from 1 to kMaxJobs, nothing else.
@@ -41,91 +119,168 @@ bool ReadJobs(std::string_view text, int& jobs) {
     return true;
 }
 
+// What a value-taking option says when its value is missing or wrong.
+std::string BadValueText(const OptionSpec& spec, std::string_view typed) {
+    const std::string name = NameAsTyped(spec, typed);
+    switch (spec.id) {
+        case kOutput:
+            return "option " + name + " needs a folder";
+        case kFilesFrom:
+            return "option --files-from needs a file (- for standard input)";
+        case kIfExists:
+            return "option --if-exists takes rename or skip";
+        case kJobs:
+            return "option " + name + " takes a number of files from 1 to " +
+                   std::to_string(kMaxJobs);
+        case kKeepTree:
+            return "option --keep-tree needs a folder";
+        default:
+            return "option " + name + " needs a value";
+    }
+}
+
+// The argument vector as getopt_long() wants it: it reorders the pointers.
+struct Arguments {
+    explicit Arguments(int argc, const char* const* argv) : texts(argv, argv + argc) {
+        for (auto& text : texts) pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+    }
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+};
+
 }  // namespace
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
     ParsedOptions parsed;
     CliOptions& o = parsed.options;
+
+    // "-" first: names that are not options come back in their order, as
+    // option 1, whatever POSIXLY_CORRECT says; ":" first: a missing value
+    // is told apart from an unknown option.
+    std::string shortOptions = "-:";
+    std::vector<option> longOptions;
+    for (const auto& spec : kOptions) {
+        if (spec.shortName) {
+            shortOptions += spec.shortName;
+            if (spec.value) shortOptions += ':';
+        }
+        if (spec.longName)
+            longOptions.push_back(
+                {spec.longName, spec.value ? required_argument : no_argument, nullptr, spec.id});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    Arguments args(argc, argv);
     bool outputGiven = false;
     bool jobsGiven = false;
-    bool onlyFiles = false;
     bool standardInputTaken = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string value;
-        bool missing = false;
-        if (arg == "-") {
+    opterr = 0;
+    optind = 0;  // a fresh start of the parser
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int id = getopt_long(argc, args.pointers.data(), shortOptions.c_str(),
+                                   longOptions.data(), nullptr);
+        if (id == -1) break;
+        // What the user typed for this option (for a bundle, the bundle).
+        const std::string_view typed =
+            previous < argc ? std::string_view(args.pointers[previous]) : std::string_view();
+        if (id == 1) {
+            o.files.emplace_back(optarg);
+            continue;
+        }
+        if (id == '?') {
+            parsed.error = UnknownOptionText(typed, optopt);
+            return parsed;
+        }
+        if (id == ':') {
+            parsed.error = BadValueText(*SpecOf(optopt), typed);
+            return parsed;
+        }
+        const std::string value = optarg ? optarg : "";
+        switch (id) {
+            case kHelp:
+                o.mode = CliOptions::Mode::kHelp;
+                return parsed;
+            case kVersion:
+                o.mode = CliOptions::Mode::kVersion;
+                return parsed;
+            case kProbe:
+                o.mode = CliOptions::Mode::kProbe;
+                break;
+            case kJson:
+                o.json = true;
+                break;
+            case kQuiet:
+                o.quiet = true;
+                break;
+            case kVerbose:
+                o.verbose = true;
+                break;
+            case kDryRun:
+                o.dryRun = true;
+                break;
+            case kNul:
+                o.nulSeparated = true;
+                break;
+            case kNoSync:
+                o.sync = false;
+                break;
+            case kOutput:
+                o.outputFolder = value;
+                outputGiven = true;
+                break;
+            case kFilesFrom:
+                if (value.empty()) {
+                    parsed.error = BadValueText(*SpecOf(id), typed);
+                    return parsed;
+                }
+                if (value == "-") {
+                    if (standardInputTaken) {
+                        parsed.error = "standard input can be read only once";
+                        return parsed;
+                    }
+                    standardInputTaken = true;
+                }
+                o.fileLists.push_back(value);
+                break;
+            case kIfExists:
+                if (value == "rename") {
+                    o.ifExists = CliOptions::IfExists::kRename;
+                } else if (value == "skip") {
+                    o.ifExists = CliOptions::IfExists::kSkip;
+                } else {
+                    parsed.error = BadValueText(*SpecOf(id), typed);
+                    return parsed;
+                }
+                break;
+            case kJobs:
+                if (!ReadJobs(value, o.jobs)) {
+                    parsed.error = BadValueText(*SpecOf(id), typed);
+                    return parsed;
+                }
+                jobsGiven = true;
+                break;
+            case kKeepTree:
+                if (value.empty()) {
+                    parsed.error = BadValueText(*SpecOf(id), typed);
+                    return parsed;
+                }
+                o.keepTree = value;
+                break;
+            default:
+                break;
+        }
+    }
+    // After "--" every name is a file.
+    for (int i = optind; i < argc; ++i) o.files.emplace_back(args.pointers[i]);
+
+    for (const auto& file : o.files) {
+        if (file == "-") {
             // "-" names no file: standard input is read only as a list.
             parsed.error =
                 "\"-\" is not a file name; use --files-from - for a list on standard "
                 "input, ./- for a file named -";
-            return parsed;
-        } else if (onlyFiles || arg.empty() || arg[0] != '-') {
-            o.files.emplace_back(arg);
-        } else if (arg == "--") {
-            onlyFiles = true;
-        } else if (arg == "-h" || arg == "--help") {
-            o.mode = CliOptions::Mode::kHelp;
-            return parsed;
-        } else if (arg == "--version") {
-            o.mode = CliOptions::Mode::kVersion;
-            return parsed;
-        } else if (arg == "--probe") {
-            o.mode = CliOptions::Mode::kProbe;
-        } else if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            o.quiet = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "-n" || arg == "--dry-run") {
-            o.dryRun = true;
-        } else if (arg == "-0") {
-            o.nulSeparated = true;
-        } else if (TakeValue(argc, argv, i, "--output", "-o", value, missing)) {
-            if (missing) {
-                parsed.error = "option " + std::string(arg) + " needs a folder";
-                return parsed;
-            }
-            o.outputFolder = value;
-            outputGiven = true;
-        } else if (TakeValue(argc, argv, i, "--files-from", "", value, missing)) {
-            if (missing || value.empty()) {
-                parsed.error = "option --files-from needs a file (- for standard input)";
-                return parsed;
-            }
-            if (value == "-") {
-                if (standardInputTaken) {
-                    parsed.error = "standard input can be read only once";
-                    return parsed;
-                }
-                standardInputTaken = true;
-            }
-            o.fileLists.push_back(value);
-        } else if (TakeValue(argc, argv, i, "--if-exists", "", value, missing)) {
-            if (value == "rename") {
-                o.ifExists = CliOptions::IfExists::kRename;
-            } else if (value == "skip") {
-                o.ifExists = CliOptions::IfExists::kSkip;
-            } else {
-                parsed.error = "option --if-exists takes rename or skip";
-                return parsed;
-            }
-        } else if (TakeValue(argc, argv, i, "--jobs", "-j", value, missing)) {
-            if (missing || !ReadJobs(value, o.jobs)) {
-                parsed.error = std::string("option ") + (arg.starts_with("--") ? "--jobs" : "-j") +
-                               " takes a number of files from 1 to " + std::to_string(kMaxJobs);
-                return parsed;
-            }
-            jobsGiven = true;
-        } else if (TakeValue(argc, argv, i, "--keep-tree", "", value, missing)) {
-            if (missing || value.empty()) {
-                parsed.error = "option --keep-tree needs a folder";
-                return parsed;
-            }
-            o.keepTree = value;
-        } else {
-            parsed.error = "unknown option " + std::string(arg);
             return parsed;
         }
     }
@@ -147,9 +302,34 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     return parsed;
 }
 
+std::string OptionsHelp() {
+    constexpr size_t kHelpColumn = 25;
+    std::string text;
+    for (const auto& spec : kOptions) {
+        std::string names = "  ";
+        names += spec.shortName ? std::string("-") + spec.shortName : "  ";
+        if (spec.longName)
+            names += std::string(spec.shortName ? ", " : "  ") + "--" + spec.longName;
+        if (spec.value) names += std::string(" ") + spec.value;
+        text += names;
+        if (names.size() + 1 > kHelpColumn) {
+            text += '\n';
+            names.clear();
+        }
+        text += std::string(kHelpColumn - names.size(), ' ');
+        for (const char* c = spec.help; *c; ++c) {
+            text += *c;
+            if (*c == '\n') text += std::string(kHelpColumn, ' ');
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 std::string UsageText() {
     return R"usage(Usage: velmora-cli [-o DIR] [--keep-tree ROOT] [--if-exists rename|skip]
-                   [-j N] [-n] [--json] [-q] [-v] [--files-from LIST [-0]] [FILE...]
+                   [-j N] [-n] [--no-sync] [--json] [-q] [-v]
+                   [--files-from LIST [-0]] [FILE...]
        velmora-cli --probe [--json] [--files-from LIST [-0]] [FILE...]
 
 Removes the sound from video files. Each FILE is copied into DIR (default:
@@ -157,58 +337,38 @@ the current folder) under its own name and container, with its video
 unchanged and without its audio; nothing is re-encoded. An existing file is
 never replaced: the new name gets "(0)", "(1)", ... before its extension.
 
-  -o, --output DIR       write the outputs into DIR
-      --files-from LIST  also take the files named in LIST, one per line;
-                         "-" reads the list from standard input
-  -0                     the names in LIST are separated by NUL characters
-                         (as find -print0 writes them), not by newlines
-      --if-exists rename when an output's name is taken, add "(n)" (default)
-      --if-exists skip   when an output's name is taken, leave that FILE out:
-                         a re-run of a batch only does what is left
-      --keep-tree ROOT   write each output under the folders of its FILE
-                         relative to ROOT (made inside DIR as needed); a FILE
-                         outside ROOT is refused
-  -j, --jobs N           copy N files at once (1 to 16, default 1); the
-                         report still lists the files in the order given
-  -n, --dry-run          probe the files and print "FILE -> OUTPUT" for each,
-                         writing nothing
-      --json             one JSON object per file and line instead of text
-  -q, --quiet            print no progress
-  -v, --verbose          show FFmpeg's own messages
-      --probe            print what is known about each FILE instead: path,
-                         extension, duration, width*height, video bit rate,
-                         frame rate, profile and profile name, separated by
-                         tabs
-  -h, --help             show this text
-      --version          show the version and the FFmpeg libraries in use
+Short options can be bundled (-qn, -j2), long ones shortened as long as
+they stay unambiguous (--out=DIR); after "--" every name is a FILE.
 
+)usage" + OptionsHelp() +
+           R"usage(
 Each output is written under a temporary name (NAME.velmora-XXXXXX.part)
 and gets its final name once complete, so a final name always holds a
-finished copy. A file stopped by a signal keeps a shortened output under its
-final name; with --if-exists skip it is set aside as
-NAME.velmora-stopped.part instead, so that a re-run copies it again. "-" alone
-is not a file name (write ./- for a file of that name). Names with control
-characters are printed with them escaped (\xNN); in JSON, bytes that are not
-UTF-8 are written as \udc80-\udcff.
+finished copy. A file stopped by a signal keeps a shortened output, set
+aside as NAME.velmora-stopped.part so that a re-run copies it again. A file
+that grew or changed while it was copied (a recording still being written)
+is reported "failed ... still being written" and its copy set aside the
+same way. "-" alone is not a file name (write ./- for a file of that name).
+Names with control characters are printed with them escaped (\xNN); in
+JSON, bytes that are not UTF-8 are written as \udc80-\udcff. A list whose
+lines end in CR LF is read without the CRs.
 
 Each line of a job reads "done     FILE -> OUTPUT", "failed   FILE: WHY",
-"refused  FILE: WHY", "stopped  FILE -> OUTPUT (shortened)" or
-"skipped  FILE: OUTPUT exists" / "skipped  FILE: not started". With --json
-each is an object with "schema" (1), "input", "output", "status" (done,
-failed, refused, stopped, skipped; planned with --dry-run), "reason",
-"bytes", "duration" (s), "packets", "left_out", "file_end" (s, where the
-copy of a file cut short ends), "bit_rate" (bit/s) and "frame_rate";
-unknown numbers are null.
+"refused  FILE: WHY", "stopped  FILE -> OUTPUT (shortened ...)" or
+"skipped  FILE: OUTPUT exists" / "skipped  FILE: not started", and is
+written as soon as that FILE and those before it are finished. With --json
+each line is an object of schema 2 (see the manual page for its keys).
 
 A file cut short before the job (a download whose index comes first) is
 copied as far as it goes: "done FILE -> OUTPUT (320 of 745 video packets
 left out: the file ends at 00:00:12.800)".
 
 Exit status: 0 when every file was copied whole (or left out by
---if-exists skip because its output exists), 1 when a file was refused or
-failed or had video packets left out, 2 for a usage error or an unreadable
-LIST; when stopped, 128 + the signal: 129 (SIGHUP, a closed terminal), 130
-(Ctrl-C), 143 (SIGTERM). The file in work then keeps a shortened, playable
-output.
+--if-exists skip because its output is a finished copy), 1 when a file was
+refused or failed or had video packets left out, 2 for a usage error, an
+unreadable LIST, an output folder that cannot be made or a report that
+cannot be written; when stopped, 128 + the signal: 129 (SIGHUP, a closed
+terminal), 130 (Ctrl-C), 143 (SIGTERM). The file in work then keeps a
+shortened, playable output.
 )usage";
 }

@@ -17,8 +17,12 @@ struct CliOptions {
     bool verbose = false;       // let FFmpeg's own log through
     bool dryRun = false;        // print the plan, write nothing
     bool nulSeparated = false;  // the lists of --files-from are NUL-separated
-    // Files copied at once, each by an engine of its own (-j); 1 to kMaxJobs.
-    int jobs = 1;
+    // Each output reaches the disk before it gets its final name (off with
+    // --no-sync).
+    bool sync = true;
+    // Files copied at once, each by an engine of its own (-j); 1 to kMaxJobs,
+    // 0 when not given: two where there are several files and cores.
+    int jobs = 0;
     std::string outputFolder = ".";
     std::string keepTree;  // non-empty: outputs keep their folders below this root
     std::vector<std::string> files;
@@ -34,5 +38,6 @@ struct ParsedOptions {
 
 ParsedOptions ParseOptions(int argc, const char* const* argv);
 
-// The text --help prints.
+// The text --help prints; its list of options comes from the table the
+// parser reads.
 std::string UsageText();

@@ -48,3 +48,15 @@ std::string MakeFoldersBelow(const std::string& folder, const std::string& below
     }
     return "";
 }
+
+std::string MakeOutputFolder(const std::string& folder) {
+    const fs::path path = PathFromUtf8(folder);
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "";
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec)
+        return "the output folder " + folder + " is not a folder";
+    fs::create_directories(path, ec);
+    if (ec) return "cannot make the output folder " + folder + " (" + ec.message() + ")";
+    if (!fs::is_directory(path, ec)) return "the output folder " + folder + " is not a folder";
+    return "";
+}

@@ -23,3 +23,8 @@ std::string JoinFolder(const std::string& folder, const std::string& below);
 // `folder`. Returns "" on success, else why not, worded for the user.
 // With `make` false nothing is made: only what exists is checked (a dry run).
 std::string MakeFoldersBelow(const std::string& folder, const std::string& below, bool make = true);
+
+// Makes the output folder `folder` with the folders it lies in, as mkdir -p
+// does; a folder that is there, or a link to one, is fine. Returns "" on
+// success, else why not, worded for the user.
+std::string MakeOutputFolder(const std::string& folder);

@@ -64,16 +64,23 @@ std::string TabLine(const ProbeCells& c) {
            c.bitRate + '\t' + c.frameRate + '\t' + c.profile + '\t' + c.profileName;
 }
 
-std::string JsonLine(const ProbeCells& c, const ProbeNumbers& n) {
-    return "{\"schema\":" + std::to_string(kJsonSchema) + ",\"path\":" + JsonString(c.path) +
-           ",\"extension\":" + JsonString(c.extension) + ",\"duration\":" + JsonString(c.duration) +
-           ",\"size\":" + JsonString(c.size) + ",\"bitrate\":" + JsonString(c.bitRate) +
-           ",\"fps\":" + JsonString(c.frameRate) + ",\"profile\":" + JsonString(c.profile) +
-           ",\"profile_name\":" + (c.profileName.empty() ? "null" : JsonString(c.profileName)) +
-           ",\"duration_seconds\":" + JsonNumber(n.duration) +
-           ",\"width\":" + std::to_string(n.width) + ",\"height\":" + std::to_string(n.height) +
+std::string ProbeJsonLine(const std::string& input, const velmora::ProbeFacts& facts,
+                          const std::string& refusal) {
+    const bool probed = refusal.empty();
+    const ProbeNumbers n = probed ? NumbersOfProbe(facts) : ProbeNumbers{};
+    const auto count = [&](int value) { return probed ? std::to_string(value) : "null"; };
+    std::string profileName;
+    if (probed) profileName = ProfileName(facts.videoCodec, facts.videoProfile);
+    return "{\"schema\":" + std::to_string(kJsonSchema) + ",\"input\":" + JsonString(input) +
+           ",\"status\":" + (probed ? "\"probed\"" : "\"refused\"") +
+           ",\"reason\":" + (probed ? "null" : JsonString(refusal)) +
+           ",\"extension\":" + (probed ? JsonString(ExtensionOf(input)) : "null") +
+           ",\"duration\":" + JsonNumber(n.duration) + ",\"width\":" + count(n.width) +
+           ",\"height\":" + count(n.height) +
            ",\"bit_rate\":" + (n.bitRate ? std::to_string(*n.bitRate) : "null") +
-           ",\"frame_rate\":" + JsonNumber(n.frameRate) + "}";
+           ",\"frame_rate\":" + JsonNumber(n.frameRate) +
+           ",\"profile\":" + count(facts.videoProfile) +
+           ",\"profile_name\":" + (profileName.empty() ? "null" : JsonString(profileName)) + "}";
 }
 
 std::string JsonString(const std::string& text) {

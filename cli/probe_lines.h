@@ -21,11 +21,17 @@ struct ProbeNumbers {
 // The numbers of what a probe found.
 ProbeNumbers NumbersOfProbe(const velmora::ProbeFacts& facts);
 
-// The cells as one line: tab-separated, the profile's name (empty when it
-// has none) after its number, or a JSON object that holds the numbers beside
-// the texts, the profile's name null when it has none.
+// The cells as one line, tab-separated, the profile's name (empty when it
+// has none) after its number.
 std::string TabLine(const ProbeCells& cells);
-std::string JsonLine(const ProbeCells& cells, const ProbeNumbers& numbers);
+
+// A probe's line for --json: the keys a job's line has too ("schema",
+// "input", "status", "reason", "duration", "bit_rate", "frame_rate") with
+// the same meaning and type, then "extension", "width", "height", "profile"
+// and "profile_name". `refusal` empty: the status is "probed"; else
+// "refused", the reason `refusal` and every probed value null.
+std::string ProbeJsonLine(const std::string& input, const velmora::ProbeFacts& facts,
+                          const std::string& refusal);
 
 // `text` as a JSON string, quotes included. Control characters are escaped;
 // a byte that is not UTF-8 becomes \udc80..\udcff, so the line is always

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "shown_name.h"
@@ -66,7 +68,16 @@ std::string PercentText(int percent) {
 
 ProgressPrinter::Style ProgressPrinter::StyleFor(bool quiet) {
     if (quiet) return Style::kQuiet;
-    return isatty(fileno(stderr)) ? Style::kLive : Style::kLines;
+        // A terminal that cannot move the cursor (TERM=dumb, an editor's shell)
+        // gets lines, not escape sequences.
+#ifdef _WIN32
+    const bool live = isatty(fileno(stderr));
+#else
+    const char* term = std::getenv("TERM");
+    const bool live = isatty(fileno(stderr)) && term != nullptr && *term != '\0' &&
+                      std::strcmp(term, "dumb") != 0;
+#endif
+    return live ? Style::kLive : Style::kLines;
 }
 
 ProgressPrinter::ProgressPrinter(Style style) : m_style(style) {}

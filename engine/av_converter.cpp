@@ -51,7 +51,8 @@ void CAVConverter::StartJob(const std::vector<JobItem>& items) {
     for (int i = 0; i < count; ++i) {
         m_ppszInputs[i] = items[i].input;
         m_ppszOutputs[i] = items[i].output;
-        m_outputPlans[i] = {items[i].name, items[i].outputRoot, items[i].whenStopped};
+        m_outputPlans[i] = {items[i].name, items[i].outputRoot, items[i].whenStopped,
+                            items[i].sync};
         m_dEnd[i] = items[i].end;
     }
     m_nCurrent.store(-1, std::memory_order_relaxed);

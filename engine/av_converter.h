@@ -39,7 +39,10 @@ enum class StoppedCopy : std::int8_t {
     kKeep,      // a valid, shortened file under its final name
     kSetAside,  // the same under "<final name>.velmora-stopped.part", for a
                 // front end to which a final name means a finished copy
-                // (velmora-cli --if-exists skip): it never has that name
+                // (velmora-cli --if-exists skip): it never has that name.
+                // A copy of an input that changed while it was read (a
+                // recording still being written) is set aside so too,
+                // though the input fails (kErrorInputChanged).
 };
 
 // How an output is named and kept, beside its planned name.
@@ -51,6 +54,8 @@ struct OutputPlan {
     // OutputFile::Create()); empty: the output's own folder.
     std::string root;
     StoppedCopy whenStopped = StoppedCopy::kKeep;
+    // The output reaches the disk before it is named (OutputFile::SkipSync()).
+    bool sync = true;
 };
 
 }  // namespace velmora
@@ -73,6 +78,7 @@ struct JobItem {
     // (velmora-cli --keep-tree); empty: `output`'s own folder.
     std::string outputRoot;
     velmora::StoppedCopy whenStopped = velmora::StoppedCopy::kKeep;
+    bool sync = true;  // see velmora::OutputPlan::sync
 };
 
 // Result of Probe() for a file a job could copy. Any other result is

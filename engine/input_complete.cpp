@@ -14,6 +14,16 @@ std::int64_t InputSize(AVFormatContext* input) {
 }
 
 int CheckInputWhole(const InputSession& session) {
+    // Written to meanwhile (a recording that goes on), even where the size
+    // came out the same. A name removed or given to another file meanwhile
+    // leaves the open file as it was: only its size tells then.
+    if (const auto& before = session.identityAtOpen) {
+        const std::optional<FileIdentity> now = IdentityOf(session.inputName.c_str());
+        if (now && now->device == before->device && now->inode == before->inode &&
+            (now->size != before->size || now->modifiedSeconds != before->modifiedSeconds ||
+             now->modifiedNanoseconds != before->modifiedNanoseconds))
+            return kErrorInputChanged;
+    }
     const std::int64_t size = InputSize(session.input.get());
     if (size < 0 || session.sizeAtOpen < 0) return 0;
     return size != session.sizeAtOpen ? kErrorInputChanged : 0;

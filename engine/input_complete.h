@@ -11,9 +11,10 @@
 namespace velmora {
 
 // Call once the packet loop has reached the end of the input. Returns 0 when
-// the file kept its size while it was read; kErrorInputChanged when it did
-// not (cut short meanwhile, or still being written): then what was read is
-// no fixed state of any file.
+// the file kept its size and its modification time while it was read (and
+// is still the file that was opened); kErrorInputChanged when it did not
+// (cut short meanwhile, or still being written): then what was read is no
+// fixed state of any file.
 int CheckInputWhole(const InputSession& session);
 
 // What a file that was cut short before the job (a half-copied download,

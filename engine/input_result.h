@@ -22,7 +22,8 @@ enum class OutputOutcome : std::int8_t {
                       // before its first picture, or not reached)
     kPublished,       // the whole copy, under its final name
     kKeptShortened,   // stopped: the shortened copy, kept under its final name
-    kSetAside,        // stopped: the shortened copy, set aside under
+    kSetAside,        // stopped, or failed because the input changed meanwhile
+                      // (StoppedCopy::kSetAside): the copy, set aside under
                       // "<final name>.velmora-stopped.part" (numbered when
                       // taken), never under its final name
 };

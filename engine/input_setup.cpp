@@ -131,6 +131,8 @@ int OpenInput(InputSession& session, const char* name, const AVIOInterruptCB& in
     session.input.reset(raw);
     AVFormatContext* input = session.input.get();
     session.sizeAtOpen = InputSize(input);
+    session.inputName = name;
+    session.identityAtOpen = IdentityOf(name);
 
     if ((rc = avformat_find_stream_info(input, nullptr)) < 0) return ReadErrorOr(session, rc);
 

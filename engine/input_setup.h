@@ -5,10 +5,13 @@
 // output with one stream per video and audio stream, write the header.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/container_record.h"
 #include "engine/ff_ptr.h"
+#include "engine/file_identity.h"
 #include "engine/input_file.h"
 #include "engine/interrupt_relay.h"
 #include "engine/output_file.h"
@@ -38,6 +41,10 @@ struct InputSession {
     // Taken off every copied packet, and off the chapters.
     FileShift shift;
     std::int64_t sizeAtOpen = -1;  // the input file's size when opened; -1: none
+    // The input file's name, and its identity when opened (file, size,
+    // modification time); none for a pipe.
+    std::string inputName;
+    std::optional<FileIdentity> identityAtOpen;
     // Set when the video is read without the parser (transport streams).
     std::unique_ptr<UnparsedVideo> unparsed;
     bool keepParser = false;  // never read without the parser

@@ -178,7 +178,7 @@ int OutputFile::Finish() {
     // Whatever the context still holds belongs in the file.
     if (const int rc = m_io.Close(); rc < 0) return rc;
 #ifndef _WIN32
-    if (fsync(m_fd) != 0 && errno != EINVAL) return AVERROR(errno);
+    if (m_sync && fsync(m_fd) != 0 && errno != EINVAL) return AVERROR(errno);
 #endif
     const int fd = m_fd;
     m_fd = -1;
@@ -208,7 +208,7 @@ int OutputFile::NameFirstFree(long long from, const std::function<std::string(lo
 #ifndef _WIN32
         // The new name is only safe from a power cut once the folder is on
         // disk.
-        fsync(m_folderFd);
+        if (m_sync) fsync(m_folderFd);
 #endif
         return 0;
     }

@@ -76,6 +76,11 @@ public:
     // given a name of its own.
     void Discard();
 
+    // Publish() and SetAside() no longer wait for the file and its folder
+    // to reach the disk: faster for scratch outputs, but after a power cut a
+    // final name may hold a file the disk has not yet got.
+    void SkipSync() { m_sync = false; }
+
     // The temporary file's name when Discard() could not remove it; empty
     // otherwise.
     const std::string& Stranded() const { return m_stranded; }
@@ -104,6 +109,7 @@ private:
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
     bool m_named = false;  // given a final or set-aside name
+    bool m_sync = true;    // flushed to the disk before it is named
     std::string m_stranded;
     OutputIo m_io;
 };

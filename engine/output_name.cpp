@@ -18,9 +18,18 @@ struct Parts {
     std::string extension;  // from the last dot on, or empty
 };
 
+// The characters that end a folder's name in a path of this platform: on
+// Linux a backslash is an ordinary character of a file name ("cam1\clip.mp4"
+// unpacked from an archive made on Windows is one file).
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 // Where the file name of `path` starts.
 size_t FileNameStart(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
+    const size_t slash = path.find_last_of(kSeparators);
     return slash == std::string::npos ? 0 : slash + 1;
 }
 

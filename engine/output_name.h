@@ -19,7 +19,8 @@ namespace velmora {
 // bytes.
 inline constexpr size_t kMaxFileNameBytes = 255;
 
-// The file name part of a path: the text after its last "\" or "/".
+// The file name part of a path: the text after its last separator ("/"; on
+// Windows "\" too).
 std::string FileNameOf(const std::string& path);
 
 // The extension of the file name of `path`, without its dot: the text after

@@ -63,6 +63,7 @@ bool CAVConverter::PlannedForAnother(int index, const std::string& name) const {
 int CAVConverter::NameOutput(int index, InputSession& session, bool stopped) {
     InputResult& record = m_results[index];
     const velmora::OutputPlan& plan = m_outputPlans[index];
+    if (!plan.sync) session.file.SkipSync();
     if (stopped && plan.whenStopped == velmora::StoppedCopy::kSetAside) {
         const int rc = session.file.SetAside(m_ppszOutputs[index], record.output);
         if (rc >= 0) record.outcome = OutputOutcome::kSetAside;
@@ -142,8 +143,13 @@ CAVConverter::InputEnd CAVConverter::CopyInput(int index, std::unique_ptr<InputS
     // The demuxer ends an input that was cut short as it ends a whole one.
     // Cut or grown while it was read, the file was in no one state the copy
     // could stand for.
-    if (const int whole = velmora::CheckInputWhole(session); whole < 0)
+    if (const int whole = velmora::CheckInputWhole(session); whole < 0) {
+        // Where a stopped copy is set aside, so is this one: a valid file of
+        // what was read, under a name no finished copy has.
+        if (plan.whenStopped == velmora::StoppedCopy::kSetAside && copy.videoPacketsWritten > 0)
+            NameOutput(index, session, true);
         return {kStatusFailed, whole};
+    }
     // Cut short before the job (a download that stopped half-way), what the
     // file holds is still the user's video: it is kept, with a word on what
     // is missing and where the copy ends.

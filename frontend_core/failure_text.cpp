@@ -1,11 +1,14 @@
 #include "frontend_core/failure_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "engine/av_converter.h"
 #include "engine/engine_errors.h"
@@ -30,6 +33,27 @@ std::string ContainerOf(const std::string& file, const std::string& container) {
     if (!container.empty()) return ContainerName(container);
     const AVOutputFormat* format = av_guess_format(nullptr, file.c_str(), nullptr);
     return ContainerName(format ? format->name : "");
+}
+
+// Links that lead round in a loop, named link by link: "the links go round
+// in a loop: a.mp4 -> b.mp4 -> a.mp4".
+std::string LinkLoopText(const fs::path& start) {
+    constexpr int kMaxLinks = 40;
+    std::string chain = Utf8FromPath(start);
+    std::vector<fs::path> seen;
+    fs::path at = start;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) break;
+        seen.push_back(fs::absolute(at, ec).lexically_normal());
+        at = target.is_absolute() ? target : at.parent_path() / target;
+        chain += " -> " + Utf8FromPath(target);
+        const fs::path whole = fs::absolute(at, ec).lexically_normal();
+        if (std::find(seen.begin(), seen.end(), whole) != seen.end())
+            return "the links go round in a loop: " + chain;
+    }
+    return "the links go round in a loop (or are too many): " + chain;
 }
 
 }  // namespace
@@ -80,6 +104,7 @@ std::string ProbeRefusalText(const std::string& file, const velmora::ProbeFacts&
     const fs::path path = PathFromUtf8(file);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    if (ec == std::errc::too_many_symbolic_link_levels) return LinkLoopText(path);
     if (!fs::exists(status)) return "no such file";
     if (fs::is_directory(status)) return "it is a folder, not a file";
     if (fs::is_regular_file(status) && fs::file_size(path, ec) == 0 && !ec)

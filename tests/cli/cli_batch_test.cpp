@@ -248,7 +248,8 @@ TEST(CliBatch, DryRunWritesNothing) {
     clitest::CopyTo(clitest::AudioOnly(), cwd / "in" / "song.m4a");
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "in" / "flat.mp4");
     fs::create_directories(cwd / "out");
-    WriteFile(cwd / "out" / "flat.mp4", "taken");
+    // A finished copy of flat.mp4 from an earlier run.
+    ASSERT_EQ(clitest::Run({"-q", "-o", "out", "in/flat.mp4"}, cwd.path()).exitCode, 0);
 
     struct Case {
         std::vector<std::string> options;
@@ -336,7 +337,7 @@ TEST(CliBatch, JsonLinesForAJob) {
     ASSERT_EQ(lines.size(), 2u) << result.out;
 
     const Fields done = ParseLine(lines[0]);
-    EXPECT_EQ(Number(done, "schema"), 1);
+    EXPECT_EQ(Number(done, "schema"), 2);
     ExpectString(done, "input", "in/" + odd);
     ExpectString(done, "output", "out/" + odd);
     ExpectString(done, "status", "done");
@@ -352,7 +353,7 @@ TEST(CliBatch, JsonLinesForAJob) {
     ExpectCopyOf(clip, cwd / "out" / odd);
 
     const Fields refused = ParseLine(lines[1]);
-    EXPECT_EQ(Number(refused, "schema"), 1);
+    EXPECT_EQ(Number(refused, "schema"), 2);
     ExpectString(refused, "input", "in/song.m4a");
     ExpectNull(refused, "output");
     ExpectString(refused, "status", "refused");
@@ -383,23 +384,41 @@ TEST(CliBatch, JsonLinesForAJob) {
     EXPECT_EQ(Number(planned, "frame_rate"), 25);
 }
 
-// The probe's JSON holds numbers beside its display texts.
+// The probe's JSON holds numbers, under the keys and of the types a job's
+// line has for the same things.
 TEST(CliBatch, ProbeJsonHasNumbers) {
     testmedia::TempDir cwd;
     const fs::path clip = clitest::Clip("mp4");
     const auto result = clitest::Run({"--probe", "--json", clip.string()}, cwd.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const Fields f = ParseLine(clitest::Lines(result.out).at(0));
-    EXPECT_EQ(Number(f, "schema"), 1);
-    ExpectString(f, "path", clip.string());
-    ExpectString(f, "fps", "25.00fps");
-    ExpectString(f, "profile", "100");
+    EXPECT_EQ(Number(f, "schema"), 2);
+    ExpectString(f, "input", clip.string());
+    ExpectString(f, "status", "probed");
+    ExpectNull(f, "reason");
+    ExpectString(f, "extension", "mp4");
+    EXPECT_EQ(Number(f, "profile"), 100);
     ExpectString(f, "profile_name", "High");
-    EXPECT_NEAR(Number(f, "duration_seconds"), FfprobeNumber(clip, "format=duration", ""), 0.001);
+    EXPECT_NEAR(Number(f, "duration"), FfprobeNumber(clip, "format=duration", ""), 0.001);
     EXPECT_EQ(Number(f, "width"), 160);
     EXPECT_EQ(Number(f, "height"), 120);
     EXPECT_EQ(Number(f, "bit_rate"), FfprobeNumber(clip, "stream=bit_rate", "-select_streams v"));
     EXPECT_EQ(Number(f, "frame_rate"), 25);
+
+    const auto job =
+        clitest::Run({"-q", "--json", "-o", cwd.path().string(), clip.string()}, cwd.path());
+    EXPECT_EQ(job.exitCode, 0) << job.err;
+    const Fields j = ParseLine(clitest::Lines(job.out).at(0));
+    for (const char* key :
+         {"schema", "input", "status", "reason", "duration", "bit_rate", "frame_rate"}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(j.count(key), 1u);
+        EXPECT_EQ(j.at(key).kind, f.at(key).kind);
+        if (std::string(key) != "status") {
+            EXPECT_EQ(j.at(key).text, f.at(key).text);
+            EXPECT_EQ(j.at(key).number, f.at(key).number);
+        }
+    }
 }
 
 }  // namespace

@@ -195,25 +195,44 @@ TEST(CliConvert, ANameTooLongForItsNumberIsShortened) {
     ExpectSilentCopy(clip, cwd / "out" / "after.mp4");
 }
 
+// An output folder that cannot be made ends the run before any input is
+// read; one that is there but takes no file leaves every input not started.
 TEST(CliConvert, AnUnusableOutputFolderStopsBeforeAnyWork) {
     testmedia::TempDir cwd;
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "a.mp4");
     std::ofstream(cwd / "file.txt") << "x";
-    const std::pair<std::string, std::string> cases[] = {
-        {"absent", "the output folder absent does not exist"},
-        {"file.txt/sub", "the output folder file.txt/sub does not exist"},
-        {"file.txt", "the output folder file.txt is not a folder"},
-        {"/proc", "no file can be created in the output folder /proc ("},
+    struct Case {
+        std::string folder, message;
+        int exitCode;
+        std::string out;
     };
-    for (const auto& [folder, message] : cases) {
-        SCOPED_TRACE(folder);
+    const Case cases[] = {
+        {"file.txt/sub", "cannot make the output folder file.txt/sub (Not a directory)", 2, ""},
+        {"file.txt", "the output folder file.txt is not a folder", 2, ""},
+        {"/proc", "no file can be created in the output folder /proc (", 1,
+         "skipped  a.mp4: not started\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
         const auto before = std::distance(fs::directory_iterator(cwd.path()), {});
-        const auto result = clitest::Run({"-o", folder, "a.mp4"}, cwd.path());
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_NE(result.err.find("velmora-cli: " + message), std::string::npos) << result.err;
-        EXPECT_EQ(result.out, "skipped  a.mp4: not started\n");
+        const auto result = clitest::Run({"-o", c.folder, "a.mp4"}, cwd.path());
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_NE(result.err.find("velmora-cli: " + c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(std::distance(fs::directory_iterator(cwd.path()), {}), before);
     }
+}
+
+// A missing output folder is made with its parents, as mkdir -p makes it,
+// and so are the folders --keep-tree puts below it.
+TEST(CliConvert, AMissingOutputFolderIsMade) {
+    testmedia::TempDir cwd;
+    const fs::path clip = clitest::CopyTo(clitest::Clip("mp4"), cwd / "in" / "sub" / "a.mp4");
+    const auto result =
+        clitest::Run({"-q", "-o", "new/folder", "--keep-tree", "in", "in/sub/a.mp4"}, cwd.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "done     in/sub/a.mp4 -> new/folder/sub/a.mp4\n");
+    ExpectSilentCopy(clip, cwd / "new" / "folder" / "sub" / "a.mp4");
 }
 
 // An MP4 with its index at the front, padded with a sparse tail to more than

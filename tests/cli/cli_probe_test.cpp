@@ -94,7 +94,8 @@ TEST(CliProbe, NamesTheProfile) {
         const auto json = clitest::Run({"--probe", "--json", c.file.string()}, cwd.path());
         const auto fields = clitest::ParseFlatJson(clitest::Lines(json.out).at(0));
         ASSERT_TRUE(fields) << json.out;
-        EXPECT_EQ(fields->at("profile").text, c.profile);
+        EXPECT_EQ(fields->at("profile").kind, clitest::JsonValue::Kind::kNumber);
+        EXPECT_EQ(fields->at("profile").number, std::stod(c.profile));
         if (name.empty()) {
             EXPECT_EQ(fields->at("profile_name").kind, clitest::JsonValue::Kind::kNull);
         } else {
@@ -119,7 +120,6 @@ TEST(CliProbe, ABitRateBeyond32Bits) {
     const auto fields = clitest::ParseFlatJson(clitest::Lines(json.out).at(0));
     ASSERT_TRUE(fields) << json.out;
     EXPECT_EQ(fields->at("bit_rate").number, static_cast<double>(bps));
-    EXPECT_EQ(fields->at("bitrate").text, ExpectedKbps(file));
 }
 
 // Matroska does not tell the video's bit rate: the cell stays empty, as the
@@ -141,7 +141,8 @@ TEST(CliProbe, JsonKeepsNamesThatAreNotUtf8) {
     clitest::CopyTo(clitest::Clip("mp4"), cwd / name);
     const auto result = clitest::Run({"--probe", "--json", name}, cwd.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out.rfind(R"({"schema":1,"path":"caf\udce9.mp4",)", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind(R"({"schema":2,"input":"caf\udce9.mp4","status":"probed",)", 0), 0u)
+        << result.out;
 }
 
 // Quotes, backslashes, control characters and other scripts in a name stay
@@ -155,14 +156,18 @@ TEST(CliProbe, JsonEscapesNames) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const auto lines = clitest::Lines(result.out);
     ASSERT_EQ(lines.size(), 2u) << result.out;
-    EXPECT_EQ(
-        lines[0].rfind(R"({"schema":1,"path":"we\"ird \\ näme\t视频.mp4","extension":"mp4",)", 0),
-        0u)
+    EXPECT_EQ(lines[0].rfind(R"({"schema":2,"input":"we\"ird \\ näme\t视频.mp4","status":"probed",)"
+                             R"("reason":null,"extension":"mp4",)",
+                             0),
+              0u)
         << lines[0];
-    EXPECT_NE(lines[0].find(R"("size":"160*120","bitrate":")"), std::string::npos);
-    EXPECT_NE(lines[0].find(R"("fps":"25.00fps","profile":"100",)"), std::string::npos);
-    EXPECT_EQ(lines[1].rfind(
-                  R"({"schema":1,"path":"clip:1.mp4","extension":"mp4","duration":"00:00:0)", 0),
+    EXPECT_NE(lines[0].find(R"("width":160,"height":120,"bit_rate":)"), std::string::npos);
+    EXPECT_NE(lines[0].find(R"("frame_rate":25,"profile":100,"profile_name":"High"})"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind(R"({"schema":2,"input":"clip:1.mp4","status":"probed","reason":null,)"
+                             R"("extension":"mp4","duration":2)",
+                             0),
               0u)
         << lines[1];
 }
@@ -184,6 +189,8 @@ TEST(CliProbe, RefusedFilesAreNamedWithTheReason) {
     clitest::CopyTo(clip, cwd / "cut.mp4");
     fs::resize_file(cwd / "cut.mp4", fs::file_size(clip) / 2);
     fs::create_directory(cwd / "folder.mp4");
+    fs::create_symlink("loop2.mp4", cwd / "loop1.mp4");
+    fs::create_symlink("loop1.mp4", cwd / "loop2.mp4");
 
     const Refusal cases[] = {
         {"missing", "absent.mp4", "no such file"},
@@ -192,6 +199,8 @@ TEST(CliProbe, RefusedFilesAreNamedWithTheReason) {
         {"audio only", "song.m4a", "not a video file"},
         {"truncated", "cut.mp4", "not a video file"},
         {"folder", "folder.mp4", "it is a folder, not a file"},
+        {"link loop", "loop1.mp4",
+         "the links go round in a loop: loop1.mp4 -> loop2.mp4 -> loop1.mp4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -205,9 +214,17 @@ TEST(CliProbe, RefusedFilesAreNamedWithTheReason) {
 
         const auto json = clitest::Run({"--probe", "--json", c.file}, cwd.path());
         EXPECT_EQ(json.exitCode, 1);
-        EXPECT_EQ(
-            json.out.rfind("{\"schema\":1,\"path\":\"" + c.file + "\",\"error\":\"" + c.why, 0), 0u)
+        EXPECT_EQ(json.out.rfind("{\"schema\":2,\"input\":\"" + c.file +
+                                     "\",\"status\":\"refused\",\"reason\":\"" + c.why,
+                                 0),
+                  0u)
             << json.out;
+        // The same keys as a probed file's line, every probed value null.
+        const auto fields = clitest::ParseFlatJson(clitest::Lines(json.out).at(0));
+        ASSERT_TRUE(fields) << json.out;
+        for (const char* key : {"extension", "duration", "width", "height", "bit_rate",
+                                "frame_rate", "profile", "profile_name"})
+            EXPECT_EQ(fields->at(key).kind, clitest::JsonValue::Kind::kNull) << key;
     }
 }
 

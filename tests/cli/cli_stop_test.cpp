@@ -127,8 +127,8 @@ struct StopCase {
     const char* name;
     int signal;
     int exitCode;
-    // With --if-exists skip the shortened output must not keep the final
-    // name, which would pass for a finished copy on a re-run.
+    // With --if-exists skip as without it the shortened output never takes
+    // the final name, which would pass for a finished copy on a re-run.
     bool skip = false;
 };
 
@@ -151,9 +151,9 @@ TEST_P(CliStop, KeepsAShortenedOutputAndStartsNothingElse) {
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "next.mp4");
     fs::create_directory(cwd / "out");
 
-    std::vector<std::string> args = {"-o", "out", "live.ts", "next.mp4"};
+    std::vector<std::string> args = {"-j", "1", "-o", "out", "live.ts", "next.mp4"};
     if (c.skip) args.insert(args.begin(), {"--if-exists", "skip"});
-    const std::string kept = c.skip ? "live.ts.velmora-stopped.part" : "live.ts";
+    const std::string kept = "live.ts.velmora-stopped.part";
     const fs::path shortened = cwd / "out" / kept;
     NamesAppearing appearing(cwd / "out");
     ASSERT_TRUE(appearing.ok());
@@ -187,14 +187,11 @@ TEST_P(CliStop, KeepsAShortenedOutputAndStartsNothingElse) {
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_EQ(result.out,
-              c.skip ? "stopped  live.ts -> out/live.ts.velmora-stopped.part (shortened; set aside "
-                       "so that a re-run copies it again)\n"
-                       "skipped  next.mp4: not started\n"
-                     : "stopped  live.ts -> out/live.ts (shortened)\n"
-                       "skipped  next.mp4: not started\n");
+              "stopped  live.ts -> out/live.ts.velmora-stopped.part (shortened; set aside "
+              "so that a re-run copies it again)\n"
+              "skipped  next.mp4: not started\n");
     // The shortened copy went from its temporary name straight to the name
-    // it keeps: under --if-exists skip, the final name never appeared, not
-    // even for a moment.
+    // it keeps: the final name never appeared, not even for a moment.
     EXPECT_EQ(testmedia::FilesIn(cwd / "out"), std::vector<std::string>{kept});
     // (The output folder's check before the job writes a test file of its
     // own there too.)
@@ -299,7 +296,7 @@ private:
 };
 
 // A stop with two files in work at once (-j 2): both keep a valid shortened
-// output under their final names, the file after them is not started, no
+// output, set aside from their final names, the file after them is not started, no
 // temporary file is left, and the report keeps the order of the files.
 TEST(CliStopJobs, StopsEveryFileInWork) {
     signal(SIGPIPE, SIG_IGN);
@@ -335,12 +332,16 @@ TEST(CliStopJobs, StopsEveryFileInWork) {
 
     EXPECT_EQ(result->exitCode, 130) << result->err;
     EXPECT_EQ(result->out,
-              "stopped  one.ts -> out/one.ts (shortened)\n"
-              "stopped  two.ts -> out/two.ts (shortened)\n"
+              "stopped  one.ts -> out/one.ts.velmora-stopped.part (shortened; set aside so that "
+              "a re-run copies it again)\n"
+              "stopped  two.ts -> out/two.ts.velmora-stopped.part (shortened; set aside so that "
+              "a re-run copies it again)\n"
               "skipped  next.mp4: not started\n");
-    EXPECT_EQ(testmedia::FilesIn(cwd / "out"), (std::vector<std::string>{"one.ts", "two.ts"}));
+    EXPECT_EQ(
+        testmedia::FilesIn(cwd / "out"),
+        (std::vector<std::string>{"one.ts.velmora-stopped.part", "two.ts.velmora-stopped.part"}));
     const auto all = clitest::VideoHashes(source);
-    for (const char* name : {"one.ts", "two.ts"}) {
+    for (const char* name : {"one.ts.velmora-stopped.part", "two.ts.velmora-stopped.part"}) {
         const auto copied = clitest::VideoHashes(cwd / "out" / name);
         ASSERT_GT(copied.size(), 1u) << name;
         EXPECT_LT(copied.size(), all.size()) << name;

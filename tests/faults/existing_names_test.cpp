@@ -153,14 +153,14 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, ExistingNamesOn,
                                                         VELMORA_RENAME_SHIM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Asked to write into a folder that cannot take files, the program starts
-// nothing and leaves the folder as it was.
+// Asked to write into a folder that is a file (and so cannot be made), the
+// program starts nothing and leaves the file as it was.
 TEST(ExistingNames, AFolderThatIsAFileStartsNothing) {
     TempDir cwd;
     clitest::CopyTo(clitest::Clip("mp4"), cwd / "a.mp4");
     WriteBytes(cwd / "out", "a file, not a folder");
     const auto result = clitest::Run({"-q", "-o", "out", "a.mp4"}, cwd.path());
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(ReadBytes(cwd / "out"), "a file, not a folder");
     EXPECT_EQ(Snap(cwd.path()).size(), 2u);
 }

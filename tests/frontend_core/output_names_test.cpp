@@ -205,12 +205,37 @@ TEST(TemporaryNames, KeepTheFinalNameInFrontAndFitTheLimit) {
     }
 }
 
-TEST(FileNameOf, SplitsAtTheLastSeparatorOfEitherKind) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"C:\\videos\\a.mp4", "a.mp4"},  {"/videos/a.mp4", "a.mp4"}, {"a.mp4", "a.mp4"},
-        {"C:\\x/y\\a b.mkv", "a b.mkv"}, {"/x\\y/a.mkv", "a.mkv"},   {"/videos/", ""},
+// Names are split the way the platform splits paths: on Linux a backslash
+// or a colon is part of a file name, and neither a leading dash nor dots
+// change where the name starts or where its extension is.
+TEST(FileNameOf, SplitsAtTheSeparatorsOfThePlatform) {
+    struct Case {
+        std::string path, name, extension, numbered;
     };
-    for (const auto& [path, name] : cases) EXPECT_EQ(velmora::FileNameOf(path), name) << path;
+    const Case cases[] = {
+        {"/videos/a.mp4", "a.mp4", "mp4", "/videos/a(0).mp4"},
+        {"a.mp4", "a.mp4", "mp4", "a(0).mp4"},
+        {"/videos/", "", "", "/videos/(0)"},
+        {"out/-q.mkv", "-q.mkv", "mkv", "out/-q(0).mkv"},
+        {"out/..mkv", "..mkv", "mkv", "out/.(0).mkv"},
+        {"o.d/clip", "clip", "", "o.d/clip(0)"},
+        {"./a.b.ts", "a.b.ts", "ts", "./a.b(0).ts"},
+#ifdef _WIN32
+        {"C:\\videos\\a.mp4", "a.mp4", "mp4", "C:\\videos\\a(0).mp4"},
+        {"C:\\x/y\\a b.mkv", "a b.mkv", "mkv", "C:\\x/y\\a b(0).mkv"},
+#else
+        {"in/cam1\\clip.mp4", "cam1\\clip.mp4", "mp4", "in/cam1\\clip(0).mp4"},
+        {"/x\\y/a.mkv", "a.mkv", "mkv", "/x\\y/a(0).mkv"},
+        {"a\\b.c\\d", "a\\b.c\\d", "c\\d", "a\\b(0).c\\d"},
+        {"in/c:d.mp4", "c:d.mp4", "mp4", "in/c:d(0).mp4"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(velmora::FileNameOf(c.path), c.name);
+        EXPECT_EQ(velmora::ExtensionOfFileName(c.path), c.extension);
+        EXPECT_EQ(velmora::NumberedName(c.path, 0), c.numbered);
+    }
 }
 
 }  // namespace

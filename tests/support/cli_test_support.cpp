@@ -56,6 +56,8 @@ Process::~Process() {
     }
 }
 
+std::string Process::OutSoFar() const { return ReadAll(m_logs / "out"); }
+
 Result Process::Wait() {
     Result result;
     int status = 0;

@@ -31,6 +31,8 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     pid_t pid() const { return m_pid; }
+    // What the program has written on standard output so far.
+    std::string OutSoFar() const;
     Result Wait();
 
 private:

@@ -156,10 +156,9 @@ void JobController::ShowProgress(int current, int progress, bool ended) {
             emit overallProgressChanged(overall);
         }
         const qint64 elapsed = m_jobClock.elapsed();
-        const QString timeLine =
-            bySize ? TimeLine(elapsed, RemainingMs(worked, whole, elapsed),
-                              BytesPerSecond(worked, elapsed))
-                   : TimeLine(elapsed, RemainingMs(worked, whole, elapsed), 0);
+        const QString timeLine = bySize ? TimeLine(elapsed, RemainingMs(worked, whole, elapsed),
+                                                   BytesPerSecond(worked, elapsed))
+                                        : TimeLine(elapsed, RemainingMs(worked, whole, elapsed), 0);
         if (timeLine != m_shownTimeLine) {
             m_shownTimeLine = timeLine;
             emit timeLineChanged(timeLine);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 #include "window_support/interface_texts.h"
 
@@ -22,8 +23,8 @@ qint64 BytesWorked(const std::vector<qint64>& weights, int finished, int current
         worked += std::max<qint64>(weights[i], 0);
     if (current >= finished && current >= 0 && current < count && percent > 0) {
         const double share = std::min(percent, 100) / 100.0;
-        worked += static_cast<qint64>(static_cast<double>(std::max<qint64>(weights[current], 0)) *
-                                      share);
+        worked +=
+            static_cast<qint64>(static_cast<double>(std::max<qint64>(weights[current], 0)) * share);
     }
     return worked;
 }
@@ -31,7 +32,10 @@ qint64 BytesWorked(const std::vector<qint64>& weights, int finished, int current
 int OverallPercent(qint64 worked, qint64 total) {
     if (total <= 0 || worked >= total) return 100;
     if (worked <= 0) return 0;
-    return static_cast<int>(static_cast<double>(worked) * 100.0 / static_cast<double>(total));
+    // To the nearest percent: a file at 37 % of a one-file job shows 37 %
+    // overall, however its bytes divide.
+    return static_cast<int>(
+        std::lround(static_cast<double>(worked) * 100.0 / static_cast<double>(total)));
 }
 
 qint64 RemainingMs(qint64 worked, qint64 total, qint64 elapsedMs) {

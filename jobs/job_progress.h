@@ -17,7 +17,8 @@ namespace velmora {
 // past the end: none), at `percent` (-1: unknown).
 qint64 BytesWorked(const std::vector<qint64>& weights, int finished, int current, int percent);
 
-// The whole job in percent, 0 … 100; a job of no bytes counts as its end.
+// The whole job in percent (to the nearest), 0 … 100; a job of no bytes
+// counts as its end.
 int OverallPercent(qint64 worked, qint64 total);
 
 // What is left at the speed so far, in milliseconds; -1 while there is no

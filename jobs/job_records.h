@@ -48,9 +48,9 @@ struct JobEnd {
     bool closing = false;
     // The progress dialog's check box as it stood at the end.
     bool openFolder = false;
-    QString summary;   // the line under the list: counts, bytes written, time taken
+    QString summary;    // the line under the list: counts, bytes written, time taken
     QString countLine;  // "2 of 3 files": how many of the job's files are done
-    QString leftOut;   // each copy that is not whole with what it lacks, one a line
+    QString leftOut;    // each copy that is not whole with what it lacks, one a line
     // The shortened copy a stop kept: its name and length; empty for none.
     QString stoppedCopy;
     // Each file of the job by what became of it: the done, the stopped and

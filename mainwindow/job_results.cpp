@@ -94,16 +94,16 @@ void CTarnwickDlg::ShowPendingJobEnd() {
         end.leftOut.isEmpty() ? QString() : QStringLiteral("\n\n") + end.leftOut;
     const QUrl help = HelpAddress();
     if (end.failed > 0) {
-        message.text = InterfaceText(lang::kJobFailed) + QStringLiteral("\n\n") + end.countLine +
-                       leftOut;
+        message.text =
+            InterfaceText(lang::kJobFailed) + QStringLiteral("\n\n") + end.countLine + leftOut;
         // Offered, never opened unasked.
         if (help.isValid() && !help.isEmpty()) {
             message.extraButton = InterfaceText(lang::kHelpLinkText);
             if (message.extraButton.isEmpty()) message.extraButton = help.toDisplayString();
         }
     } else if (end.stopped > 0) {
-        message.text = InterfaceText(lang::kJobStopped) + QStringLiteral("\n\n") + end.countLine +
-                       leftOut;
+        message.text =
+            InterfaceText(lang::kJobStopped) + QStringLiteral("\n\n") + end.countLine + leftOut;
         message.icon = QMessageBox::Information;
     } else {
         message.text = InterfaceText(lang::kJobSucceeded) + leftOut;

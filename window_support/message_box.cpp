@@ -31,17 +31,15 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const DetailedMessa
     QString details = message.details;
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.size() > kMostLinesShown) {
-        text = lines.mid(0, kLinesKeptOfALongText).join(QLatin1Char('\n')) +
-               QStringLiteral("\n…");
-        details = details.isEmpty() ? message.text
-                                    : message.text + QStringLiteral("\n\n") + details;
+        text = lines.mid(0, kLinesKeptOfALongText).join(QLatin1Char('\n')) + QStringLiteral("\n…");
+        details =
+            details.isEmpty() ? message.text : message.text + QStringLiteral("\n\n") + details;
     }
     auto box = std::make_unique<QMessageBox>(message.icon, QCoreApplication::applicationName(),
                                              text, QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     if (!details.isEmpty()) box->setDetailedText(details);
-    if (!message.extraButton.isEmpty())
-        box->addButton(message.extraButton, QMessageBox::HelpRole);
+    if (!message.extraButton.isEmpty()) box->addButton(message.extraButton, QMessageBox::HelpRole);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     return box;
@@ -72,8 +70,8 @@ bool ShowDetailedMessage(QWidget* parent, const DetailedMessage& message) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, message);
     box->exec();
     const QAbstractButton* pressed = box->clickedButton();
-    return pressed != nullptr && box->buttonRole(const_cast<QAbstractButton*>(pressed)) ==
-                                     QMessageBox::HelpRole;
+    return pressed != nullptr &&
+           box->buttonRole(const_cast<QAbstractButton*>(pressed)) == QMessageBox::HelpRole;
 }
 
 DetailedMessageHook SetDetailedMessageHook(DetailedMessageHook hook) {

@@ -61,6 +61,11 @@ inline constexpr char kLanguageText[] =
     "wc=Done\n"
     "sb=Failed\n"
     "ytz=Stopped\n"
+    "hbtz=Removing the sound was stopped (hbtz)\n"
+    "tzfb=kept %1, %2 long (tzfb)\n"
+    "zzcl=Working\n"
+    "yysj=Elapsed\n"
+    "sysj=Left\n"
     "hbcg=Sound removed (hbcg)\n"
     "hbsb=A file failed (hbsb)\n"
     "lqb=%1 of %2 left out (lqb)\n"
@@ -73,6 +78,7 @@ inline const QString kReady = QStringLiteral("Ready");
 inline const QString kDone = QStringLiteral("Done");
 inline const QString kFailed = QStringLiteral("Failed");
 inline const QString kStopped = QStringLiteral("Stopped");
+inline const QString kJobStopped = QStringLiteral("Removing the sound was stopped (hbtz)");
 
 // ---- Media -------------------------------------------------------------------
 
@@ -272,6 +278,12 @@ public:
 private:
     std::unique_ptr<testmedia::FedPipe> m_input;
 };
+
+// Where a stopped job keeps the shortened copy that would have been
+// `finalName`: beside it, under a name no finished copy has.
+inline fs::path SetAside(const fs::path& finalName) {
+    return fs::path(finalName.string() + ".velmora-stopped.part");
+}
 
 // The packets of the output of a stopped piped job: a valid file holding the
 // first video packets of the source, clearly fewer than all of them.

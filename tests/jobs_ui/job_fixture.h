@@ -248,15 +248,22 @@ inline int PercentShown(const QString& line) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// Waits, inside the dialog's loop, until the file line shows the file in
+// work at `percent` or more; false (and the test failed) when it never does.
+inline bool WaitForPercent(CAVConvertDlg& dialog, int percent) {
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(PercentShown(dialog.FileLine()) >= percent, 60000); }();
+    return !QTest::currentTestFailed();
+}
+
 inline QPushButton* StopButton(CAVConvertDlg& dialog) {
     return dialog.findChild<QPushButton*>(QStringLiteral("stopButton"));
 }
 
 #ifdef Q_OS_UNIX
 
-// A window with one row whose file is the ten-second transport stream fed
-// through a pipe named live.ts. The row was probed from the real file; its
-// path then points at the pipe.
+// A row (appended to the window's list) whose file is the ten-second
+// transport stream fed through a pipe named live.ts. The row was probed
+// from the real file; its path then points at the pipe.
 class PipedJob {
 public:
     explicit PipedJob(JobWindow& job) {
@@ -270,7 +277,7 @@ public:
         const CAVConverter* engine = g_pEngine.get();
         m_input = std::make_unique<testmedia::FedPipe>(pipe, bytes, bytes.size() * 2 / 5,
                                                        [engine] { return engine->m_bStop.load(); });
-        job.List().SetItemText(0, CTarnwickDlg::kColPath, Q(pipe));
+        job.List().SetItemText(job.List().RowCount() - 1, CTarnwickDlg::kColPath, Q(pipe));
     }
     bool ok() const { return m_input && m_input->ok(); }
     QString path() const { return Q(m_input->path()); }

@@ -10,8 +10,9 @@ class QProgressBar;
 class QPushButton;
 
 // The modal progress dialog of a running job: the file in work and how far
-// it is, how many files are done, a stop button, and a check box asking for
-// the output folder to be opened when the job has succeeded.
+// it is, how many files are done and how far the whole job is, the time
+// taken, the time left and the speed, a stop button, and a check box asking
+// for the output folder to be opened when the job has done a file.
 //
 // It knows nothing about the job itself: the job controller's signals write
 // its lines and bars and end it, and its own handlers only ask for the stop.

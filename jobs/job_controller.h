@@ -20,7 +20,10 @@ namespace velmora {
 //
 // A job always ends with one jobEnded(), whether it ran to its end or was
 // stopped: rowFinished() for each row the job finished (and for the row a
-// stop caught in work) comes first. User-interface thread only.
+// stop caught in work) comes first. A stop never leaves its shortened copy
+// under a finished copy's name: the engine sets it aside
+// ("<name>.velmora-stopped.part"), and the stopped row names it. User-
+// interface thread only.
 class JobController : public QObject {
     Q_OBJECT
 

@@ -181,6 +181,9 @@ private slots:
                                   QStringLiteral(" 0 · ") + jobtest::kStopped +
                                   QStringLiteral(" 1: kept live.ts.velmora-stopped.part, ")),
                  qPrintable(summary));
+        // Cut by a narrow window, the line is whole in its tool tip.
+        QCOMPARE(job.Window().findChild<QLabel*>(QStringLiteral("summaryLine"))->toolTip(),
+                 summary);
         const QRegularExpressionMatch length = kept.match(summary);
         QVERIFY2(length.hasMatch(), qPrintable(summary));
         QVERIFY(length.captured(1).toInt() >= 2 && length.captured(1).toInt() <= 7);

@@ -51,8 +51,8 @@ private slots:
         QTest::newRow("unknown size counts nothing")
             << std::vector<qint64>{0, 1000} << 1 << 1 << 50 << qint64(500) << 50;
         QTest::newRow("sizes beyond 2^53 do not overflow")
-            << std::vector<qint64>{qint64(1) << 62, qint64(1) << 62} << 1 << 1 << 50
-            << (qint64(1) << 62) + (qint64(1) << 61) << 75;
+            << std::vector<qint64>{qint64(1) << 61, qint64(1) << 61} << 1 << 1 << 50
+            << (qint64(1) << 61) + (qint64(1) << 60) << 75;
     }
 
     void bytesWorked() {

@@ -59,6 +59,10 @@ struct InputResult {
     // video packet copied, where the copy ends; INT64_MIN (AV_NOPTS_VALUE)
     // for a whole input.
     std::int64_t fileEnd = INT64_MIN;
+    // For a copy a stop ended (kept shortened or set aside): the output time
+    // (µs) of its last video packet, which tells how much of the input it
+    // holds; INT64_MIN (AV_NOPTS_VALUE) for every other outcome.
+    std::int64_t stoppedAt = INT64_MIN;
 };
 
 // Input `index` of the engine's last job. May be called while the worker

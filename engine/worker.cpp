@@ -137,7 +137,8 @@ CAVConverter::InputEnd CAVConverter::CopyInput(int index, std::unique_ptr<InputS
         // container: nothing to keep. Otherwise the shortened copy is a
         // valid file and keeps what was copied. Either way the input's
         // status stays pending: it was not copied to its end.
-        if (copy.videoPacketsWritten > 0) NameOutput(index, session, true);
+        if (copy.videoPacketsWritten > 0 && NameOutput(index, session, true) >= 0)
+            record.stoppedAt = std::llround(m_dVideoPos * AV_TIME_BASE);
         return {};
     }
     // The demuxer ends an input that was cut short as it ends a whole one.

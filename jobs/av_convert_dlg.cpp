@@ -18,9 +18,12 @@
 
 namespace {
 
-// The dialog's size in dialog units.
+// The dialog's size in dialog units: the designed 324 x 89 and a line for
+// the job's times under the bars.
 constexpr int kWidth = 324;
-constexpr int kHeight = 89;
+constexpr int kHeight = 101;
+// How far the check box and the stop button moved down for that line.
+constexpr int kTimeLineRoom = 12;
 
 QFont DialogFont() {
     QFont font(QStringLiteral("Microsoft Sans Serif"), 8);
@@ -80,13 +83,17 @@ void CAVConvertDlg::CreateControls() {
         bar->setTextVisible(false);
     }
 
+    m_labelTime = new CLabel(this);
+    m_labelTime->setObjectName(QStringLiteral("timeLine"));
+    m_labelTime->setGeometry(du.Rect(21, 64, 281, 9));
+
     m_checkOpenFolder = new QCheckBox(this);
     m_checkOpenFolder->setObjectName(QStringLiteral("openFolderCheck"));
-    m_checkOpenFolder->setGeometry(du.Rect(21, 66, 150, 10));
+    m_checkOpenFolder->setGeometry(du.Rect(21, 66 + kTimeLineRoom, 150, 10));
 
     m_btnStop = new QPushButton(this);
     m_btnStop->setObjectName(QStringLiteral("stopButton"));
-    m_btnStop->setGeometry(du.Rect(253, 65, 50, 19));
+    m_btnStop->setGeometry(du.Rect(253, 65 + kTimeLineRoom, 50, 19));
     // Enter must not press it.
     m_btnStop->setAutoDefault(false);
     m_btnStop->setDefault(false);
@@ -127,6 +134,7 @@ void CAVConvertDlg::OnInitDialog() {
     // A new job starts from empty lines and bars.
     SetFileLine(QString(), QString());
     SetCountLine(QString());
+    SetTimeLine(QString());
     SetFileProgress(0);
     SetOverallProgress(0);
     m_btnStop->setFocus();
@@ -153,6 +161,10 @@ void CAVConvertDlg::SetCountLine(const QString& text) { m_labelCount->setText(te
 
 QString CAVConvertDlg::CountLine() const { return m_labelCount->text(); }
 
+void CAVConvertDlg::SetTimeLine(const QString& text) { m_labelTime->setText(text); }
+
+QString CAVConvertDlg::TimeLine() const { return m_labelTime->text(); }
+
 void CAVConvertDlg::SetFileProgress(int percent) { m_barFile->setValue(percent); }
 
 void CAVConvertDlg::SetOverallProgress(int percent) { m_barOverall->setValue(percent); }
@@ -176,6 +188,9 @@ void CAVConvertDlg::OnClose() {
 
 void CAVConvertDlg::OnJobEnded() {
     if (!IsRunning()) return;
+    // A stop question still open asks about a job that is over: it goes
+    // before anything of the end shows.
+    WithdrawQuestion(this);
     if (!m_stopRequested) StoreOpenFolderCheck();
     done(QDialog::Accepted);
 }
@@ -188,8 +203,21 @@ void CAVConvertDlg::StoreOpenFolderCheck() {
 
 void CAVConvertDlg::OnOpenFolderCheck() { emit openFolderChanged(m_checkOpenFolder->isChecked()); }
 
+void CAVConvertDlg::AskToStop(bool fromCloseBox) {
+    if (!IsRunning() || m_bAsking || m_stopRequested) return;
+    m_bAsking = true;
+    const bool stop = AskYesNo(this, InterfaceText(lang::kStopJobQuestion));
+    m_bAsking = false;
+    if (!stop) return;
+    if (fromCloseBox)
+        OnClose();
+    else
+        OnStop();
+}
+
 void CAVConvertDlg::closeEvent(QCloseEvent* event) {
-    OnClose();
+    // The close box asks first, as Esc does.
+    AskToStop(true);
     // The dialog goes with the end of the job, which OnJobEnded() reports.
     event->ignore();
 }
@@ -199,12 +227,7 @@ bool CAVConvertDlg::eventFilter(QObject* watched, QEvent* event) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Escape:
                 // Esc never closes the dialog by itself; it offers to stop.
-                if (IsRunning() && !m_bAsking && !m_stopRequested) {
-                    m_bAsking = true;
-                    const bool stop = AskYesNo(this, InterfaceText(lang::kStopJobQuestion));
-                    m_bAsking = false;
-                    if (stop) OnStop();
-                }
+                AskToStop(false);
                 return true;
             case Qt::Key_Return:
             case Qt::Key_Enter:

@@ -10,8 +10,9 @@ class QProgressBar;
 class QPushButton;
 
 // The modal progress dialog of a running job: the file in work and how far
-// it is, how many files are done, a stop button, and a check box asking for
-// the output folder to be opened when the job has succeeded.
+// it is, how many files are done and how far the whole job is, the time
+// taken, the time left and the speed, a stop button, and a check box asking
+// for the output folder to be opened when the job has done a file.
 //
 // It knows nothing about the job itself: the job controller's signals write
 // its lines and bars and end it, and its own handlers only ask for the stop.
@@ -34,6 +35,9 @@ public:
     // The count line: files done of all files.
     void SetCountLine(const QString& text);
     QString CountLine() const;
+    // The time line: elapsed time, time left and speed.
+    void SetTimeLine(const QString& text);
+    QString TimeLine() const;
     // The file bar (the file in work) and the overall bar (all files), in
     // percent.
     void SetFileProgress(int percent);
@@ -46,12 +50,13 @@ public:
     // without storing the check box. Once a stop is asked for, the dialog
     // waits for the end of the job and asks nothing more.
     void OnStop();
-    // Close box, also used by the main window when it closes: stores the
-    // check box in DIR/open, then asks for the stop like OnStop.
+    // The close box answered with yes, and the main window when it closes:
+    // stores the check box in DIR/open, then asks for the stop like OnStop.
     void OnClose();
-    // The job has ended, by itself or by a stop: ends the dialog. A job that
-    // ended without the stop button stores the check box, as the close box
-    // does. Does nothing when the dialog is not running.
+    // The job has ended, by itself or by a stop: withdraws a stop question
+    // still open, then ends the dialog. A job that ended without the stop
+    // button stores the check box, as the close box does. Does nothing when
+    // the dialog is not running.
     void OnJobEnded();
 
     // Enter and Esc never end the dialog; only the handlers above do.
@@ -75,6 +80,9 @@ private:
     bool m_stopRequested = false;
     void CreateControls();
     void OnInitDialog();
+    // Esc and the close box: "Stop removing the sound?", and on a yes the
+    // stop (the close box's, which stores the check box, or the button's).
+    void AskToStop(bool fromCloseBox);
     // The open-folder check box: takes effect for the running job at once.
     void OnOpenFolderCheck();
     void StoreOpenFolderCheck();
@@ -83,6 +91,7 @@ private:
     QProgressBar* m_barOverall = nullptr;
     CLabel* m_labelFile = nullptr;
     CLabel* m_labelCount = nullptr;
+    CLabel* m_labelTime = nullptr;
     QLabel* m_staticFile = nullptr;
     QLabel* m_staticCount = nullptr;
     QCheckBox* m_checkOpenFolder = nullptr;

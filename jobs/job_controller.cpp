@@ -8,6 +8,7 @@
 #include "engine/av_converter.h"
 #include "engine/input_result.h"
 #include "engine/utf8_path.h"
+#include "jobs/job_progress.h"
 #include "jobs/job_report.h"
 #include "jobs/progress_polling.h"
 #include "window_support/interface_texts.h"
@@ -43,10 +44,23 @@ void JobController::Start(CAVConverter& engine, std::vector<JobRow> rows, bool o
     m_shownCountLine = QString();
     m_shownFileBar = -1;
     m_shownOverallBar = -1;
+    m_shownTimeLine = QString();
+    m_workingRow = -1;
+    m_shownWorking = QString();
+    m_finishingNow = false;
 
     std::vector<JobItem> items;
     items.reserve(m_checkedRows.size());
-    for (const JobRow& row : m_checkedRows) items.push_back(row.item);
+    m_weights.clear();
+    m_totalBytes = 0;
+    for (const JobRow& row : m_checkedRows) {
+        items.push_back(row.item);
+        // A stopped copy never takes the name a finished copy would have:
+        // a later job, or a look at the folder, must not take it for one.
+        items.back().whenStopped = StoppedCopy::kSetAside;
+        m_weights.push_back(std::max<qint64>(row.bytes, 0));
+        m_totalBytes += m_weights.back();
+    }
     m_engine = &engine;
     m_jobClock.start();
     engine.StartJob(items);
@@ -64,6 +78,7 @@ void JobController::RequestStop() {
 
 void JobController::FinishNow() {
     if (!IsRunning()) return;
+    m_finishingNow = true;
     RequestStop();
     if (!IsRunning()) return;
     // The stop is raised, so the worker ends within a packet or an
@@ -86,11 +101,11 @@ void JobController::OnTimer() {
     const int total = static_cast<int>(m_checkedRows.size());
 
     MarkFinishedRows(ended ? total : std::min(current, total));
-    ShowProgress(current, progress);
+    ShowProgress(current, progress, ended);
     if (ended) Finish();
 }
 
-void JobController::ShowProgress(int current, int progress) {
+void JobController::ShowProgress(int current, int progress, bool ended) {
     const int total = static_cast<int>(m_checkedRows.size());
     // The file in work; none before the worker has started or after its end.
     const bool inWork = current >= 0 && current < total;
@@ -125,10 +140,39 @@ void JobController::ShowProgress(int current, int progress) {
         emit countLineChanged(count);
     }
     if (total > 0) {
-        const int overall = static_cast<int>(m_nDoneCount * 100LL / total);
+        // Sizes weigh the files; a job whose sizes are all unknown counts
+        // files instead.
+        const bool bySize = m_totalBytes > 0;
+        const std::vector<qint64> ones(bySize ? 0 : m_weights.size(), 1);
+        const std::vector<qint64>& weights = bySize ? m_weights : ones;
+        const qint64 whole = bySize ? m_totalBytes : total;
+        const qint64 worked =
+            BytesWorked(weights, m_nDoneCount, inWork ? current : -1, inWork ? progress : -1);
+        int overall = OverallPercent(worked, whole);
+        // Full only at the end: the last file may still be writing its end.
+        if (m_nDoneCount < total) overall = std::min(overall, 99);
         if (overall != m_shownOverallBar) {
             m_shownOverallBar = overall;
             emit overallProgressChanged(overall);
+        }
+        const qint64 elapsed = m_jobClock.elapsed();
+        const QString timeLine = bySize ? TimeLine(elapsed, RemainingMs(worked, whole, elapsed),
+                                                   BytesPerSecond(worked, elapsed))
+                                        : TimeLine(elapsed, RemainingMs(worked, whole, elapsed), 0);
+        if (timeLine != m_shownTimeLine) {
+            m_shownTimeLine = timeLine;
+            emit timeLineChanged(timeLine);
+        }
+    }
+    // The row in work says so, with its percentage. A worker that has ended
+    // (stopped) may already point at a row it never began.
+    if (!ended && inWork && current >= m_nDoneCount) {
+        const int row = m_checkedRows[current].row;
+        const QString word = WorkingWord(progress);
+        if (row != m_workingRow || word != m_shownWorking) {
+            m_workingRow = row;
+            m_shownWorking = word;
+            emit rowWorking(row, word);
         }
     }
     if (progress >= 0 && progress <= 100 && progress != m_shownFileBar) {
@@ -156,7 +200,9 @@ void JobController::ReportRow(int input, RowOutcome outcome) {
     RowReport report;
     report.row = row.row;
     report.outcome = outcome;
-    if (outcome == RowOutcome::kDone) report.output = QString::fromStdString(result.output);
+    const bool keptCopy = outcome == RowOutcome::kStopped && !StoppedCopyNote(result).isEmpty();
+    if (outcome == RowOutcome::kDone || keptCopy)
+        report.output = QString::fromStdString(result.output);
     report.toolTip = ResultToolTip(*m_engine, input, result, row);
     emit rowFinished(report);
 }
@@ -173,11 +219,15 @@ void JobController::Finish() {
     JobEnd end;
     end.total = total;
     end.stopRequested = stopped;
+    end.closing = m_finishingNow;
     // Every finished row is reported by now; a stop leaves the first
     // unfinished one, the one it caught in work.
+    int stoppedInput = -1;
     if (stopped && m_nDoneCount < total) {
-        ReportRow(m_nDoneCount, RowOutcome::kStopped);
+        stoppedInput = m_nDoneCount;
+        ReportRow(stoppedInput, RowOutcome::kStopped);
         end.stopped = 1;
+        end.stoppedCopy = StoppedCopyNote(ReadInputResult(engine, stoppedInput));
     }
     qint64 bytes = 0;
     for (int i = 0; i < total; ++i) {
@@ -189,7 +239,8 @@ void JobController::Finish() {
     }
     end.openFolder = m_openFolder;
     end.summary = JobSummary(end, bytes, m_jobClock.elapsed());
-    if (end.failed > 0) end.failures = FailureSummary(engine, m_checkedRows, end.done);
+    end.countLine = FilesLine(end.done, total);
+    end.details = JobDetails(engine, m_checkedRows, stoppedInput);
     end.leftOut = LeftOutSummary(engine, m_checkedRows);
 
     // The end is reported: from here on the engine is the window's again.

@@ -20,7 +20,10 @@ namespace velmora {
 //
 // A job always ends with one jobEnded(), whether it ran to its end or was
 // stopped: rowFinished() for each row the job finished (and for the row a
-// stop caught in work) comes first. User-interface thread only.
+// stop caught in work) comes first. A stop never leaves its shortened copy
+// under a finished copy's name: the engine sets it aside
+// ("<name>.velmora-stopped.part"), and the stopped row names it. User-
+// interface thread only.
 class JobController : public QObject {
     Q_OBJECT
 
@@ -45,7 +48,7 @@ public slots:
     // after the worker has ended, or at once when it has already.
     void RequestStop();
     // Stops the job, waits for the worker and reports the end now: for a
-    // window that is about to release the engine.
+    // window that is about to release the engine. The end says so (closing).
     void FinishNow();
     // The open-folder check box changed.
     void SetOpenFolder(bool open) { m_openFolder = open; }
@@ -57,16 +60,21 @@ signals:
     void fileLineChanged(const QString& name, const QString& progress);
     // The count line: files done of all files.
     void countLineChanged(const QString& text);
-    // The bars, in percent: the file in work and all files.
+    // The bars, in percent: the file in work and all files (weighted by
+    // the inputs' sizes, so a big file counts for what it is).
     void fileProgressChanged(int percent);
     void overallProgressChanged(int percent);
+    // The time line: elapsed time, time left and speed (see TimeLine()).
+    void timeLineChanged(const QString& text);
+    // The status word of the row in work ("Working 42%").
+    void rowWorking(int row, const QString& status);
     void rowFinished(const velmora::RowReport& report);
     // The engine may be released by a slot of this signal (an end message
     // runs an event loop): the controller touches nothing after it.
     void jobEnded(const velmora::JobEnd& end);
 
 private:
-    void ShowProgress(int current, int progress);
+    void ShowProgress(int current, int progress, bool ended);
     // Reports the rows the worker has finished, in order, up to the first
     // of the first `passed` inputs whose result is not in yet.
     void MarkFinishedRows(int passed);
@@ -80,6 +88,10 @@ private:
     // Rows reported finished, from the first on.
     int m_nDoneCount = 0;
     bool m_stopRequested = false;
+    bool m_finishingNow = false;
+    // Each input's size (JobRow::bytes) and their sum, for the overall bar.
+    std::vector<qint64> m_weights;
+    qint64 m_totalBytes = 0;
     bool m_openFolder = false;
     QTimer* m_progressTimer = nullptr;
     // Runs from the start of the job, for its summary.
@@ -88,6 +100,10 @@ private:
     // What the signals said last, so each change is announced once.
     QString m_shownFileLine;
     QString m_shownCountLine;
+    QString m_shownTimeLine;
+    // The row in work and what its status column says.
+    int m_workingRow = -1;
+    QString m_shownWorking;
     int m_shownFileBar = -1;
     int m_shownOverallBar = -1;
 };

@@ -15,6 +15,9 @@ struct JobRow {
     int row = -1;  // the row's index in the file list when the job started
     QString path;  // the path as the list shows it
     JobItem item;  // what the engine copies: input, planned output, end point
+    // The input's size, which weighs it in the job's overall progress; 0
+    // when unknown.
+    qint64 bytes = 0;
 };
 
 // What became of a row.
@@ -27,8 +30,10 @@ enum class RowOutcome {
 struct RowReport {
     int row = -1;  // index in the file list
     RowOutcome outcome = RowOutcome::kFailed;
-    QString output;   // the copy's name, for a done row
-    QString toolTip;  // the path, then why it failed or what the copy lacks
+    QString output;   // the copy's name: for a done row, and for a stopped row
+                      // that kept a shortened copy
+    QString toolTip;  // the path, then why it failed, what the copy lacks, or
+                      // which shortened copy a stop kept
 };
 
 // The end of a job, reported once, however it ended.
@@ -37,14 +42,20 @@ struct JobEnd {
     int done = 0;     // rows copied
     int failed = 0;   // rows that failed
     int stopped = 0;  // rows in work when the job was stopped
-    // A stop was asked for (stop button, Esc, close box, closing the window):
-    // the user knows how it ended, so no end message is shown.
+    // A stop was asked for (stop button, Esc, close box, closing the window).
     bool stopRequested = false;
+    // The window is closing (FinishNow()): no end message, nothing opened.
+    bool closing = false;
     // The progress dialog's check box as it stood at the end.
     bool openFolder = false;
-    QString summary;   // the line under the list: counts, bytes written, time taken
-    QString failures;  // "2 of 3 files" and each failed file with why; empty without failures
-    QString leftOut;   // each copy that is not whole with what it lacks, one a line
+    QString summary;    // the line under the list: counts, bytes written, time taken
+    QString countLine;  // "2 of 3 files": how many of the job's files are done
+    QString leftOut;    // each copy that is not whole with what it lacks, one a line
+    // The shortened copy a stop kept: its name and length; empty for none.
+    QString stoppedCopy;
+    // Each file of the job by what became of it: the done, the stopped and
+    // the failed files, a heading over each group, one file a line.
+    QString details;
 };
 
 }  // namespace velmora

@@ -26,18 +26,33 @@ QString LeftOutNote(const InputResult& result);
 QString ResultToolTip(const CAVConverter& engine, int input, const InputResult& result,
                       const JobRow& row);
 
-// "2 of 3 files", then each failed file of `rows` with why, one a line.
-QString FailureSummary(const CAVConverter& engine, const std::vector<JobRow>& rows, int done);
+// "2 of 3 files": files done of all files.
+QString FilesLine(int done, int total);
+
+// What a stopped copy is: "shortened copy kept: NAME, LENGTH long" (the
+// language file's words) for a shortened copy a stop kept; empty for any
+// other result.
+QString StoppedCopyNote(const InputResult& result);
+
+// Each file of `rows` by what became of it, a group for each outcome under
+// its status word: the done files (with what a copy lacks), the file a stop
+// caught (with the copy it kept; `stoppedInput` is its index, -1 for none)
+// and the failed files with why. One file a line.
+QString JobDetails(const CAVConverter& engine, const std::vector<JobRow>& rows, int stoppedInput);
 
 // Each copy of `rows` that is not whole with what it lacks, one a line;
 // empty when every copy is whole.
 QString LeftOutSummary(const CAVConverter& engine, const std::vector<JobRow>& rows);
 
-// The last job in one line: files done, failed and (when any) stopped,
-// bytes written and the time it took.
+// The last job in one line: files done, failed and (when any) stopped with
+// the copy the stop kept, bytes written and the time it took.
 QString JobSummary(const JobEnd& counts, qint64 bytesWritten, qint64 milliseconds);
 
 // The word of a row's status column for `outcome`.
 QString StatusWord(RowOutcome outcome);
+
+// The status column of the row in work: "Working 42%", or the word alone
+// for a file of unknown length (`percent` < 0).
+QString WorkingWord(int percent);
 
 }  // namespace velmora

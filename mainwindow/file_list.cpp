@@ -1,5 +1,6 @@
 // The file list: one row per added file, with the media facts the probe found.
 
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <string>
@@ -50,6 +51,8 @@ void CTarnwickDlg::AppendFileRow(const QString& path) {
     list.SetRowValue(row, kProfileSlot, Text(cells.profile));
     // The whole path, however narrow its column.
     list.SetRowToolTip(row, path);
+    // What the file weighs in a job's progress, as probed.
+    list.topLevelItem(row)->setData(kColPath, kInputBytesRole, QFileInfo(path).size());
 }
 
 QString CTarnwickDlg::ProfileOfRow(int row) const {

@@ -85,4 +85,6 @@ void CTarnwickDlg::UpdateSummaryLine() {
         QString::number(m_fileList->RowCount()) + QLatin1Char(' ') + InterfaceText(lang::kRowCount);
     if (!m_strJobSummary.isEmpty()) line += QStringLiteral("    ") + m_strJobSummary;
     m_labelSummary->setText(line);
+    // The whole line, where a narrow window cuts it (a stopped copy's name).
+    m_labelSummary->setToolTip(line);
 }

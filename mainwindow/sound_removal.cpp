@@ -4,6 +4,8 @@
 // is started when one of them fails. The job controller runs the job; the
 // progress dialog shows it.
 
+#include <QFileInfo>
+#include <QTreeWidgetItem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,6 +44,14 @@ QString FolderMessage(FolderCheck check) {
 }
 
 }  // namespace
+
+qint64 CTarnwickDlg::InputBytesOfRow(int row) const {
+    const QTreeWidgetItem* item = m_fileList->topLevelItem(row);
+    if (item == nullptr) return 0;
+    const QVariant added = item->data(kColPath, kInputBytesRole);
+    if (added.isValid() && added.toLongLong() > 0) return added.toLongLong();
+    return QFileInfo(m_fileList->ItemText(row, kColPath)).size();
+}
 
 void CTarnwickDlg::OnSoundRemoval() {
     // One job at a time. The progress dialog is modal, so this only guards
@@ -88,6 +98,7 @@ void CTarnwickDlg::OnSoundRemoval() {
 
     for (size_t i = 0; i < rows.size(); ++i) {
         velmora::JobRow& row = rows[i];
+        row.bytes = InputBytesOfRow(row.row);
         row.item.input = inputs[i];
         row.item.output = outputs[i].path;
         row.item.name = outputs[i].place;
@@ -110,4 +121,5 @@ void CTarnwickDlg::OnSoundRemoval() {
     // Returns when the job's end report has ended the dialog, whether the
     // job ran to its end or was stopped: the worker has ended by then.
     m_progressDlg->DoModal();
+    ShowPendingJobEnd();
 }

@@ -9,7 +9,8 @@ public:
     // `files`: paths to add to the list once the window is up.
     explicit CTarnwickApp(QStringList files = {}) : m_files(std::move(files)) {}
 
-    // Runs the main window until it closes; returns the process exit code.
+    // Runs the main window until it closes; returns the process exit code:
+    // 0, or after a stop signal 128 + its number, as a shell reports it.
     int Run();
 
 private:
@@ -19,4 +20,6 @@ private:
     int ExitInstance();
 
     QStringList m_files;
+    // The stop signal that ended the run, or 0.
+    int m_stopSignal = 0;
 };

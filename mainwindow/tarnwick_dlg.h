@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "jobs/job_records.h"
+
 class CAVConvertDlg;
 class CCheckListCtrl;
 class CControlButton;
@@ -21,8 +23,6 @@ class QTimer;
 
 namespace velmora {
 class JobController;
-struct JobEnd;
-struct RowReport;
 }  // namespace velmora
 
 // The main window: the file list with its add, delete and clear buttons, the
@@ -87,6 +87,10 @@ public:
     // Appends a checked row for `path` from the results of the probe that has
     // just accepted it (g_pEngine->m_lastProbe).
     void AppendFileRow(const QString& path);
+    // The size of a row's file when it was added (which weighs it in a
+    // job's progress), or its size now for a row that has none; 0 when
+    // neither can be read.
+    qint64 InputBytesOfRow(int row) const;
     // Removes the first selected row and selects its successor.
     void DeleteSelectedRow();
 
@@ -146,6 +150,15 @@ public slots:
     // (the line under the list, then the end message).
     void OnRowFinished(const velmora::RowReport& report);
     void OnJobEnded(const velmora::JobEnd& end);
+    // The row in work and its status word ("Working 42%").
+    void OnRowWorking(int row, const QString& status);
+    // A stop signal (SIGINT, SIGTERM, SIGHUP): a running job stops as the
+    // stop button stops it (its file in work keeps a shortened copy set
+    // aside), an add ends at its next file, and the window closes with no
+    // message; every dialog open over it ends too.
+    void OnStopSignal();
+    // True once a stop signal has asked the program to end.
+    bool IsQuitting() const { return m_bQuitting; }
 
     // Enter and Esc never close the window.
     void accept() override {}
@@ -163,6 +176,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where a row keeps its file's size (column 0), beside the list's own
+    // roles.
+    static constexpr int kInputBytesRole = Qt::UserRole + 32;
     // The window's size and the list's column widths, kept in setting.ini
     // when the user changed them, and set again at the next start.
     void SaveWindowLayout();
@@ -208,6 +224,14 @@ private:
     void AddFolderToList(const QString& folder);
     // Makes the progress dialog and connects it with the job controller.
     void CreateProgressDialog();
+    // The end message of the job that just ended (see OnJobEnded), shown
+    // once its progress dialog is gone: a short text, the files in its
+    // details, the help address offered as a button after a failure; then
+    // the output folder, when any file was done and the dialog's check box
+    // asked for it. The window is marked for the user's attention first.
+    void ShowPendingJobEnd();
+    std::unique_ptr<velmora::JobEnd> m_pendingEnd;
+    bool m_bQuitting = false;
 
     CCheckListCtrl* m_fileList = nullptr;
     CControlButton* m_btnAdd = nullptr;

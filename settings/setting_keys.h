@@ -136,6 +136,15 @@ inline constexpr ProfileKey kJobNotEnoughSpace{kMessages, "rlbg",
 inline constexpr ProfileKey kJobNothingChecked{kMessages, "qxxz", "请先选中文件!"};
 // A job stopped with Esc asks first.
 inline constexpr ProfileKey kStopJobQuestion{kMessages, "tzrw", "要停止去除声音吗？"};
+// A stopped job's end message, and what a stopped row says of the copy it
+// kept: %1 its name, %2 how long it is (time text).
+inline constexpr ProfileKey kJobStopped{kMessages, "hbtz", "去除声音已停止。"};
+inline constexpr ProfileKey kStoppedCopy{kMessages, "tzfb", "保留了停止时的副本 %1，时长 %2"};
+// The row in work, before its percentage.
+inline constexpr ProfileKey kStatusWorking{kMessages, "zzcl", "处理中"};
+// The progress dialog's time line: time since the start, time left, speed.
+inline constexpr ProfileKey kTimeElapsed{kMessages, "yysj", "已用"};
+inline constexpr ProfileKey kTimeLeft{kMessages, "sysj", "剩余"};
 // The folder or link the program asked the desktop to open did not open.
 inline constexpr ProfileKey kCannotOpen{kMessages, "bndk", "无法打开："};
 // End of a job: what was written and how long it took.
@@ -207,6 +216,11 @@ inline constexpr std::array kMainWindowTexts{
     kJobNotEnoughSpace,
     kJobNothingChecked,
     kStopJobQuestion,
+    kJobStopped,
+    kStoppedCopy,
+    kStatusWorking,
+    kTimeElapsed,
+    kTimeLeft,
     kCannotOpen,
     kBytesWritten,
     kTimeTaken,

@@ -133,9 +133,11 @@ private slots:
 
 #ifdef Q_OS_UNIX
     // Stopped in the middle of its first file, a job of two rows ends with
-    // the end report: the row in work says "Stopped" and stays checked for
-    // the next run, the row never reached is left as it was, and the line
-    // under the list counts the stopped file. No message: the user asked.
+    // the end report: the row in work says "Stopped", names the shortened
+    // copy it kept and stays checked for the next run, the row never reached
+    // is left as it was, and the line under the list counts the stopped file
+    // and names its copy. The end message says the job was stopped and names
+    // the stopped file. The copy is set aside: no finished name holds it.
     void aStopEndsWithTheStoppedReport_data() {
         QTest::addColumn<StopBy>("how");
         QTest::newRow("stop button") << StopBy::kStopButton;
@@ -162,6 +164,7 @@ private slots:
                     QTest::keyClick(&dialog, Qt::Key_Escape);
                     break;
                 case StopBy::kCloseBox:
+                    job.messages.answer = true;
                     dialog.close();
                     break;
             }
@@ -170,14 +173,34 @@ private slots:
         QCOMPARE(job.Column(CTarnwickDlg::kColStatus),
                  (QStringList{jobtest::kStopped, jobtest::kReady}));
         QCOMPARE(job.Checks(), (QList<bool>{true, true}));
+        // The copy's length is where the stop caught the ten-second file.
+        static const QRegularExpression kept(QStringLiteral(
+            "kept live\\.ts\\.velmora-stopped\\.part, 00:00:0(\\d)\\.\\d{3} long \\(tzfb\\)"));
         const QString summary = SummaryLine(job.Window());
+        QVERIFY2(summary.contains(jobtest::kDone + QStringLiteral(" 0 · ") + jobtest::kFailed +
+                                  QStringLiteral(" 0 · ") + jobtest::kStopped +
+                                  QStringLiteral(" 1: kept live.ts.velmora-stopped.part, ")),
+                 qPrintable(summary));
+        // Cut by a narrow window, the line is whole in its tool tip.
+        QCOMPARE(job.Window().findChild<QLabel*>(QStringLiteral("summaryLine"))->toolTip(),
+                 summary);
+        const QRegularExpressionMatch length = kept.match(summary);
+        QVERIFY2(length.hasMatch(), qPrintable(summary));
+        QVERIFY(length.captured(1).toInt() >= 2 && length.captured(1).toInt() <= 7);
+        const QString tip = job.List().topLevelItem(0)->toolTip(0);
         QVERIFY2(
-            summary.contains(jobtest::kDone + QStringLiteral(" 0 · ") + jobtest::kFailed +
-                             QStringLiteral(" 0 · ") + jobtest::kStopped + QStringLiteral(" 1 · ")),
-            qPrintable(summary));
-        QVERIFY(job.messages.texts.isEmpty());
+            tip.startsWith(piped.path() + QStringLiteral("\nkept live.ts.velmora-stopped.part, ")),
+            qPrintable(tip));
+
+        QCOMPARE(job.messages.texts, QStringList{jobtest::kJobStopped + "\n\n0 of 2 files"});
+        QCOMPARE(job.messages.details.size(), 1);
+        QVERIFY2(job.messages.details[0].startsWith(
+                     QStringLiteral("Stopped:\n    live.ts: kept live.ts.velmora-stopped.part, ")),
+                 qPrintable(job.messages.details[0]));
         QVERIFY(job.desktop.urls.isEmpty());
-        jobtest::VerifyShortenedCopy(job.output / "live.ts");
+        jobtest::VerifyShortenedCopy(jobtest::SetAside(job.output / "live.ts"));
+        QCOMPARE(jobtest::FolderContents(job.output.path()),
+                 QStringList{QStringLiteral("live.ts.velmora-stopped.part")});
     }
 #endif
 };

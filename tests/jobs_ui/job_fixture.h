@@ -61,6 +61,11 @@ inline constexpr char kLanguageText[] =
     "wc=Done\n"
     "sb=Failed\n"
     "ytz=Stopped\n"
+    "hbtz=Removing the sound was stopped (hbtz)\n"
+    "tzfb=kept %1, %2 long (tzfb)\n"
+    "zzcl=Working\n"
+    "yysj=Elapsed\n"
+    "sysj=Left\n"
     "hbcg=Sound removed (hbcg)\n"
     "hbsb=A file failed (hbsb)\n"
     "lqb=%1 of %2 left out (lqb)\n"
@@ -73,6 +78,7 @@ inline const QString kReady = QStringLiteral("Ready");
 inline const QString kDone = QStringLiteral("Done");
 inline const QString kFailed = QStringLiteral("Failed");
 inline const QString kStopped = QStringLiteral("Stopped");
+inline const QString kJobStopped = QStringLiteral("Removing the sound was stopped (hbtz)");
 
 // ---- Media -------------------------------------------------------------------
 
@@ -242,15 +248,22 @@ inline int PercentShown(const QString& line) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// Waits, inside the dialog's loop, until the file line shows the file in
+// work at `percent` or more; false (and the test failed) when it never does.
+inline bool WaitForPercent(CAVConvertDlg& dialog, int percent) {
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(PercentShown(dialog.FileLine()) >= percent, 60000); }();
+    return !QTest::currentTestFailed();
+}
+
 inline QPushButton* StopButton(CAVConvertDlg& dialog) {
     return dialog.findChild<QPushButton*>(QStringLiteral("stopButton"));
 }
 
 #ifdef Q_OS_UNIX
 
-// A window with one row whose file is the ten-second transport stream fed
-// through a pipe named live.ts. The row was probed from the real file; its
-// path then points at the pipe.
+// A row (appended to the window's list) whose file is the ten-second
+// transport stream fed through a pipe named live.ts. The row was probed
+// from the real file; its path then points at the pipe.
 class PipedJob {
 public:
     explicit PipedJob(JobWindow& job) {
@@ -264,7 +277,7 @@ public:
         const CAVConverter* engine = g_pEngine.get();
         m_input = std::make_unique<testmedia::FedPipe>(pipe, bytes, bytes.size() * 2 / 5,
                                                        [engine] { return engine->m_bStop.load(); });
-        job.List().SetItemText(0, CTarnwickDlg::kColPath, Q(pipe));
+        job.List().SetItemText(job.List().RowCount() - 1, CTarnwickDlg::kColPath, Q(pipe));
     }
     bool ok() const { return m_input && m_input->ok(); }
     QString path() const { return Q(m_input->path()); }
@@ -272,6 +285,12 @@ public:
 private:
     std::unique_ptr<testmedia::FedPipe> m_input;
 };
+
+// Where a stopped job keeps the shortened copy that would have been
+// `finalName`: beside it, under a name no finished copy has.
+inline fs::path SetAside(const fs::path& finalName) {
+    return fs::path(finalName.string() + ".velmora-stopped.part");
+}
 
 // The packets of the output of a stopped piped job: a valid file holding the
 // first video packets of the source, clearly fewer than all of them.

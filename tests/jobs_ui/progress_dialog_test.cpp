@@ -115,7 +115,7 @@ private slots:
             for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (child->isVisible()) rects << child->geometry();
         }));
-        QCOMPARE(rects.size(), 8);
+        QCOMPARE(rects.size(), 9);
         for (qsizetype i = 0; i < rects.size(); ++i) {
             QVERIFY(inside.contains(rects[i]));
             for (qsizetype j = i + 1; j < rects.size(); ++j)
@@ -175,8 +175,16 @@ private slots:
     // A file that is gone by the time the job comes to it fails; the files
     // before and after it are copied and marked done, the failed one is
     // marked failed and its row says why.
+    void aFailedFileDoesNotEndTheJob_data() {
+        QTest::addColumn<bool>("helpPressed");
+        QTest::newRow("help not asked for") << false;
+        QTest::newRow("help asked for") << true;
+    }
+
     void aFailedFileDoesNotEndTheJob() {
+        QFETCH(bool, helpPressed);
         JobWindow job;
+        job.messages.pressExtra = helpPressed;
         const fs::path in = job.scratch / "in";
         const fs::path a = CopyAs(jobtest::Mp4(), in, "a.mp4");
         const fs::path c = CopyAs(jobtest::Mkv(), in, "c.mkv");
@@ -186,14 +194,20 @@ private slots:
         fs::remove(x);
 
         QVERIFY(job.Start());
-        // The message says how many files were done and names the failed
-        // one with why.
-        QCOMPARE(job.messages.texts,
-                 QStringList{jobtest::kJobFailed + "\n\n2 of 3 files\n\n"
-                                                   "x.mp4: the file no longer exists"});
-        // The failure report opens the help address, not the output folder.
-        QCOMPARE(job.desktop.urls.size(), 1);
-        QVERIFY(!job.desktop.urls[0].isLocalFile());
+        // The message says how many files were done; its details name the
+        // done files and the failed one with why.
+        QCOMPARE(job.messages.texts, QStringList{jobtest::kJobFailed + "\n\n2 of 3 files"});
+        QCOMPARE(job.messages.details,
+                 QStringList{"Done:\n    a.mp4\n    c.mkv\n\n"
+                             "Failed:\n    x.mp4: the file no longer exists"});
+        // The help address is offered as a button and opened only when that
+        // is pressed; the folder opens for the files that were done.
+        QCOMPARE(job.messages.extraButtons.size(), 1);
+        QVERIFY(!job.messages.extraButtons[0].isEmpty());
+        QList<QUrl> opened;
+        if (helpPressed) opened << QUrl(QStringLiteral("https://example.org/velmora/help"));
+        opened << QUrl::fromLocalFile(Q(job.output.path()));
+        QCOMPARE(job.desktop.urls, opened);
         QVERIFY(!g_pEngine->IsRunning());
         VerifySilentCopy(a, job.output / "a.mp4");
         QVERIFY(!fs::exists(job.output / "x.mp4"));
@@ -235,34 +249,49 @@ private slots:
         QCOMPARE(fileLine, piped.path() + QStringLiteral("   %1% done").arg(percent));
         QCOMPARE(countLine, QStringLiteral("0 of 1 files"));
         QCOMPARE(fileBar, percent);
-        QCOMPARE(overallBar, 0);
+        // One file: the whole job is as far as it is.
+        QCOMPARE(overallBar, percent);
         QVERIFY(stopRaised);
         QVERIFY(!stillRunning);
 
-        QVERIFY(job.messages.texts.isEmpty());
+        // The end message says the job was stopped; nothing opens, as no
+        // file was done.
+        QCOMPARE(job.messages.texts, QStringList{jobtest::kJobStopped + "\n\n0 of 1 files"});
         QVERIFY(job.desktop.urls.isEmpty());
         QCOMPARE(OpenSetting(job.program), QStringLiteral("<none>"));
         QVERIFY(!g_pEngine->IsRunning());
-        jobtest::VerifyShortenedCopy(job.output / "live.ts");
+        jobtest::VerifyShortenedCopy(jobtest::SetAside(job.output / "live.ts"));
+        QVERIFY(!fs::exists(job.output / "live.ts"));
         QCOMPARE(job.Column(CTarnwickDlg::kColStatus), QStringList{jobtest::kStopped});
         QCOMPARE(job.Checks(), QList<bool>{true});
     }
 
-    // The close box stops the job too, and stores the check box.
-    void closeBoxStopsAndStoresTheCheckBox() {
+    // The close box asks first, as Esc does: a no leaves the job running,
+    // a yes stops it and stores the check box.
+    void closeBoxAsksThenStopsAndStoresTheCheckBox() {
         JobWindow job("[DIR]\nopen=1\n");
         jobtest::PipedJob piped(job);
         QVERIFY(piped.ok());
+        bool runningAfterNo = false;
+        bool stopRaisedByNo = true;
         QVERIFY(job.Start([&](CAVConvertDlg& dialog) {
             if (!WaitUntilUnderWay(dialog)) return;
             ClickBox(dialog);
+            job.messages.answer = false;
+            dialog.close();
+            runningAfterNo = dialog.IsRunning();
+            stopRaisedByNo = g_pEngine->m_bStop;
+            job.messages.answer = true;
             dialog.close();
         }));
-        QVERIFY(job.messages.texts.isEmpty());
+        QVERIFY(runningAfterNo);
+        QVERIFY(!stopRaisedByNo);
+        QCOMPARE(job.messages.questions, QStringList(2, InterfaceText(lang::kStopJobQuestion)));
+        QCOMPARE(job.messages.texts, QStringList{jobtest::kJobStopped + "\n\n0 of 1 files"});
         QVERIFY(job.desktop.urls.isEmpty());
         QCOMPARE(OpenSetting(job.program), QStringLiteral("0"));
         QVERIFY(!g_pEngine->IsRunning());
-        jobtest::VerifyShortenedCopy(job.output / "live.ts");
+        jobtest::VerifyShortenedCopy(jobtest::SetAside(job.output / "live.ts"));
     }
 
     // Esc and Enter, wherever the focus is, keep the dialog up and the job
@@ -304,7 +333,7 @@ private slots:
         QVERIFY(stoppedByYes);
         QCOMPARE(job.messages.questions.size(), 4);
         QCOMPARE(job.messages.questions.first(), InterfaceText(lang::kStopJobQuestion));
-        QVERIFY(job.messages.texts.isEmpty());
+        QCOMPARE(job.messages.texts, QStringList{jobtest::kJobStopped + "\n\n0 of 1 files"});
     }
 
     // A file of unknown length has no percentage; line 1018 names it all
@@ -344,7 +373,8 @@ private slots:
         QVERIFY(job.Start(
             [&](CAVConvertDlg& dialog) { shownChecked = OpenFolderBox(dialog)->isChecked(); }));
         QVERIFY(shownChecked);
-        QCOMPARE(job.messages.texts, QStringList{jobtest::kJobSucceeded});
+        QCOMPARE(job.messages.texts,
+                 (QStringList{jobtest::kJobStopped + "\n\n0 of 1 files", jobtest::kJobSucceeded}));
         QCOMPARE(job.desktop.urls, QList<QUrl>{QUrl::fromLocalFile(Q(job.output.path()))});
         VerifySilentCopy(jobtest::Mp4(), job.output / "ju_a.mp4");
         QCOMPARE(job.Column(CTarnwickDlg::kColStatus),
@@ -379,7 +409,8 @@ private slots:
         QVERIFY(job.messages.texts.isEmpty());
         QCOMPARE(OpenSetting(job.program),
                  stopFirst ? QStringLiteral("<none>") : QStringLiteral("1"));
-        jobtest::VerifyShortenedCopy(job.output / "live.ts");
+        jobtest::VerifyShortenedCopy(jobtest::SetAside(job.output / "live.ts"));
+        QVERIFY(!fs::exists(job.output / "live.ts"));
         // The polling has ended with the job.
         QTest::qWait(2 * kProgressTickMs);
         QVERIFY(job.messages.texts.isEmpty());

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,22 @@ public:
             texts << text;
             if (onMessage) onMessage(text);
         });
-        m_previousQuestion = SetQuestionHook([this](QWidget*, const QString& text) {
+        m_previousDetailed = SetDetailedMessageHook([this](QWidget*, const DetailedMessage& m) {
+            texts << m.text;
+            details << m.details;
+            extraButtons << m.extraButton;
+            if (onMessage) onMessage(m.text);
+            return pressExtra;
+        });
+        m_previousQuestion = SetQuestionHook([this](QWidget* parent, const QString& text) {
             questions << text;
+            if (whileAsking) whileAsking(parent);
             return answer;
         });
     }
     ~MessageCapture() {
         SetMessageBoxHook(m_previous);
+        SetDetailedMessageHook(m_previousDetailed);
         SetQuestionHook(m_previousQuestion);
     }
     MessageCapture(const MessageCapture&) = delete;
@@ -110,12 +120,21 @@ public:
 
     QStringList texts;
     std::function<void(const QString&)> onMessage;  // runs while the "box" is up
+    // Of messages in two parts (texts has their short part): the details,
+    // the extra button offered ("" for none), and whether the user presses it.
+    QStringList details;
+    QStringList extraButtons;
+    bool pressExtra = false;
     // Yes/No questions asked, and the answer each of them gets.
     QStringList questions;
     bool answer = false;
+    // Runs while a question is up, before it is answered: a person who
+    // leaves the question open for a while.
+    std::function<void(QWidget* parent)> whileAsking;
 
 private:
     MessageBoxHook m_previous;
+    DetailedMessageHook m_previousDetailed;
     QuestionHook m_previousQuestion;
 };
 

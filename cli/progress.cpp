@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "cli/console.h"
 #include "shown_name.h"
 
 #ifdef _WIN32
@@ -66,7 +67,8 @@ std::string PercentText(int percent) {
 
 ProgressPrinter::Style ProgressPrinter::StyleFor(bool quiet) {
     if (quiet) return Style::kQuiet;
-    return isatty(fileno(stderr)) ? Style::kLive : Style::kLines;
+    return isatty(fileno(stderr)) && ErrorTerminalTakesControlCodes() ? Style::kLive
+                                                                        : Style::kLines;
 }
 
 ProgressPrinter::ProgressPrinter(Style style) : m_style(style) {}

@@ -68,7 +68,7 @@ std::string PercentText(int percent) {
 ProgressPrinter::Style ProgressPrinter::StyleFor(bool quiet) {
     if (quiet) return Style::kQuiet;
     return isatty(fileno(stderr)) && ErrorTerminalTakesControlCodes() ? Style::kLive
-                                                                        : Style::kLines;
+                                                                      : Style::kLines;
 }
 
 ProgressPrinter::ProgressPrinter(Style style) : m_style(style) {}

@@ -27,9 +27,7 @@ extern "C" void OnStopSignal(int signal) {
 // closed terminal does elsewhere.
 constexpr int kConsoleClosed = 1;
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    return HandleConsoleEvent(event) ? TRUE : FALSE;
-}
+BOOL WINAPI OnConsoleEvent(DWORD event) { return HandleConsoleEvent(event) ? TRUE : FALSE; }
 
 #endif
 
@@ -55,8 +53,7 @@ bool HandleConsoleEvent(unsigned long event) {
             return false;
     }
     // A second Ctrl-C or Ctrl-Break ends the program at once, as elsewhere.
-    if (g_stopSignal.load(std::memory_order_relaxed) != 0 && signal != kConsoleClosed)
-        return false;
+    if (g_stopSignal.load(std::memory_order_relaxed) != 0 && signal != kConsoleClosed) return false;
     OnStopSignal(signal);
     if (signal == kConsoleClosed) {
         // Windows ends the process as soon as this returns. Waiting here lets

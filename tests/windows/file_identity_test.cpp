@@ -24,7 +24,7 @@ void Write(const fs::path& file, const char* text, std::ios::openmode mode = std
 TEST(FileIdentityOnWindows, TheSameUnchangedFileHasTheSameIdentity) {
     testmedia::TempDir dir;
     // A name beyond the ANSI code page.
-    const fs::path file = dir / PathFromUtf8("\xe8\xa7\x86\xe9\xa2\x91 caf\xc3\xa9.mp4");
+    const fs::path file = dir.path() / PathFromUtf8("\xe8\xa7\x86\xe9\xa2\x91 caf\xc3\xa9.mp4");
     Write(file, "some bytes");
     const auto first = IdentityOf(Utf8FromPath(file).c_str());
     ASSERT_TRUE(first.has_value());

@@ -81,6 +81,10 @@ both() {
   elif ! diff <(normal result-linux) <(normal result-windows) >diff.txt; then
     fail "$label: the reports differ"
     sed 's/^/  /' diff.txt | head -20
+  elif [ -n "${COMPARE_ERRORS:-}" ] &&
+    ! diff <(normal result-linux.err) <(tr -d '\r' <result-windows.err | normal /dev/stdin) >diff.txt; then
+    fail "$label: the messages differ"
+    sed 's/^/  /' diff.txt | head -20
   else
     pass "$label (exit $rc_l, $(wc -l <result-linux) lines)"
   fi
@@ -176,6 +180,7 @@ both "JSON report" --json -q -o @OUT@ --if-exists skip --files-from "списо�
 
 # The long path as output folder too, with the tree of the input kept.
 rm -rf out-linux out-windows
+mkdir -p "out-linux/$long_out" "out-windows/$long_out"
 both "an output folder over 260 characters, --keep-tree" \
   -q -o "@OUT@/$long_out" --keep-tree in "$long_input" "in/café.ts"
 found=$(find out-windows -name 'long name клип.mp4' | head -1)
@@ -185,9 +190,9 @@ else
   fail "the long-path output is missing or differs"
 fi
 
-# Usage errors.
-both "an unknown option" --no-such-option
-both "a missing list" --files-from "нет.txt"
+# Usage errors, messages included.
+COMPARE_ERRORS=1 both "an unknown option" --no-such-option
+COMPARE_ERRORS=1 both "a missing list" --files-from "нет.txt"
 
 echo
 if [ "$failures" -gt 0 ]; then

@@ -27,8 +27,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static libraries only: beside libz.a lies libz.dll.a, which would make the
-# program need zlib1.dll.
+# program need zlib1.dll. Set again after project() (see that file).
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(CMAKE_PROJECT_INCLUDE "${CMAKE_CURRENT_LIST_DIR}/mingw-static-libraries.cmake")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # pkg-config reads FFmpeg's .pc files only, never the build machine's.
@@ -41,3 +42,5 @@ endif()
 set(VELMORA_STATIC_FFMPEG ON)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Listing a test program's tests starts Wine, which may take seconds.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_TIMEOUT 120)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/utf8_path.h"
+
 std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparated, bool* crLf) {
     const char separator = nulSeparated ? '\0' : '\n';
     std::vector<std::string> names;
@@ -23,11 +25,25 @@ std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparate
     return names;
 }
 
+namespace {
+
+// Opens the list named by the UTF-8 text `name` for reading.
+FILE* OpenList(const std::string& name) {
+#ifdef _WIN32
+    // fopen() would read the name in the ANSI code page.
+    return _wfopen(PathFromUtf8(name).c_str(), L"rb");
+#else
+    return std::fopen(name.c_str(), "rb");
+#endif
+}
+
+}  // namespace
+
 FileList ReadFileList(const std::string& source, bool nulSeparated) {
     FileList list;
     const bool standardInput = source == "-";
     using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
-    FilePtr owned(standardInput ? nullptr : std::fopen(source.c_str(), "rb"), &std::fclose);
+    FilePtr owned(standardInput ? nullptr : OpenList(source), &std::fclose);
     FILE* in = standardInput ? stdin : owned.get();
     const std::string shown = standardInput ? "standard input" : "the list " + source;
     if (in == nullptr) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/convert_job.h"
 #include "cli/file_list.h"
 #include "cli/file_result.h"
@@ -17,6 +18,7 @@
 #include "cli/report_stream.h"
 #include "cli/shown_name.h"
 #include "cli/stop_signal.h"
+#include "cli/wide_args.h"
 #include "engine/av_converter.h"
 #include "engine/heap_margin.h"
 
@@ -96,7 +98,9 @@ void PrintVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ParsedOptions parsed = ParseOptions(argc, argv);
+    PrepareConsole();
+    Utf8Arguments args(argc, argv);
+    const ParsedOptions parsed = ParseOptions(args.argc(), args.argv());
     if (!parsed.error.empty()) {
         Complain(parsed.error);
         std::fprintf(stderr, "Try 'velmora-cli --help'.\n");

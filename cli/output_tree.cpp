@@ -22,8 +22,15 @@ std::optional<std::string> FolderBelowRoot(const std::string& root, const std::s
 
 std::string JoinFolder(const std::string& folder, const std::string& below) {
     if (below.empty()) return folder;
+#ifdef _WIN32
+    // The platform's separator, so that messages show no mixed forms.
+    constexpr char kSeparator = '\\';
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + below;
+#else
+    constexpr char kSeparator = '/';
     if (!folder.empty() && folder.back() == '/') return folder + below;
-    return folder + "/" + below;
+#endif
+    return folder + kSeparator + below;
 }
 
 std::string MakeFoldersBelow(const std::string& folder, const std::string& below, bool make) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "cli/console.h"
 #include "shown_name.h"
 
 #ifdef _WIN32
@@ -68,16 +69,8 @@ std::string PercentText(int percent) {
 
 ProgressPrinter::Style ProgressPrinter::StyleFor(bool quiet) {
     if (quiet) return Style::kQuiet;
-        // A terminal that cannot move the cursor (TERM=dumb, an editor's shell)
-        // gets lines, not escape sequences.
-#ifdef _WIN32
-    const bool live = isatty(fileno(stderr));
-#else
-    const char* term = std::getenv("TERM");
-    const bool live = isatty(fileno(stderr)) && term != nullptr && *term != '\0' &&
-                      std::strcmp(term, "dumb") != 0;
-#endif
-    return live ? Style::kLive : Style::kLines;
+    return isatty(fileno(stderr)) && ErrorTerminalTakesControlCodes() ? Style::kLive
+                                                                      : Style::kLines;
 }
 
 ProgressPrinter::ProgressPrinter(Style style) : m_style(style) {}

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <csignal>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 std::atomic<int> g_stopSignal{0};
@@ -17,11 +21,55 @@ extern "C" void OnStopSignal(int signal) {
         flag->store(true, std::memory_order_relaxed);
 }
 
+#ifdef _WIN32
+
+// Windows has no SIGHUP; a closed console window stops with its number, as a
+// closed terminal does elsewhere.
+constexpr int kConsoleClosed = 1;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) { return HandleConsoleEvent(event) ? TRUE : FALSE; }
+
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+
+bool HandleConsoleEvent(unsigned long event) {
+    int signal = 0;
+    switch (event) {
+        case CTRL_C_EVENT:
+            signal = SIGINT;
+            break;
+        case CTRL_BREAK_EVENT:
+            signal = SIGBREAK;
+            break;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            signal = kConsoleClosed;
+            break;
+        default:
+            return false;
+    }
+    // A second Ctrl-C or Ctrl-Break ends the program at once, as elsewhere.
+    if (g_stopSignal.load(std::memory_order_relaxed) != 0 && signal != kConsoleClosed) return false;
+    OnStopSignal(signal);
+    if (signal == kConsoleClosed) {
+        // Windows ends the process as soon as this returns. Waiting here lets
+        // the main thread stop the job cleanly and exit; its exit ends this
+        // thread, and Windows ends a process that takes too long anyway.
+        for (;;) Sleep(INFINITE);
+    }
+    return true;
+}
+
+#endif
 
 void InstallStopHandlers() {
 #ifdef _WIN32
-    std::signal(SIGINT, OnStopSignal);  // the C runtime resets it after one signal
+    // Ctrl-C, Ctrl-Break and a closed console come as console events.
+    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
     std::signal(SIGTERM, OnStopSignal);
 #else
     struct sigaction action = {};

@@ -9,6 +9,14 @@
 
 void InstallStopHandlers();
 
+#ifdef _WIN32
+// Windows: what the console handler does with `event` (CTRL_C_EVENT, ...):
+// true when it took it as a stop request. Ctrl-Break stops as Ctrl-C does;
+// a closed console, a logoff or a shutdown stop as SIGHUP does elsewhere,
+// and keep the handler waiting until the program has ended.
+bool HandleConsoleEvent(unsigned long event);
+#endif
+
 // The signal that asked for a stop, or 0.
 int StopSignal();
 

@@ -21,8 +21,8 @@ struct FileIdentity {
 };
 
 // The identity of the regular file `name`; none for anything else (a pipe,
-// a folder, a name that cannot be read), and none where the platform gives
-// no file numbers.
+// a folder, a name that cannot be read). On Windows the volume's serial
+// number and the file's index stand for device and inode.
 std::optional<FileIdentity> IdentityOf(const char* name);
 
 }  // namespace velmora

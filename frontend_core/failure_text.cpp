@@ -171,8 +171,10 @@ std::string FailureText(int error, long long errorTimeUs, const std::string& out
                    "it cannot be removed";
         case AVERROR(ENOSPC):
             return "the disk is full";
+#ifdef EDQUOT  // Windows has no disk quota error number
         case AVERROR(EDQUOT):
             return "the disk quota is used up";
+#endif
         case AVERROR(EACCES):
         case AVERROR(EPERM):
             return "permission denied";

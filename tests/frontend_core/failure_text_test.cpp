@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "engine/engine_errors.h"
 #include "frontend_core/container_text.h"
@@ -18,6 +21,21 @@ extern "C" {
 }
 
 namespace {
+
+// `text` with the system's wording of the errors the tables name in the
+// GNU C library's words: FFmpeg words them with its own table on Windows
+// ("I/O error").
+std::string PlatformWording(std::string text) {
+    const std::pair<int, const char*> wordings[] = {{EIO, "Input/output error"},
+                                                    {ENOENT, "No such file or directory"}};
+    for (const auto& [code, words] : wordings) {
+        char own[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(AVERROR(code), own, sizeof own);
+        if (const size_t at = text.find(words); at != std::string::npos)
+            text.replace(at, std::string(words).size(), own);
+    }
+    return text;
+}
 
 struct FailureCase {
     int error;
@@ -58,7 +76,8 @@ TEST(FailureText, SaysWhatWentWrong) {
          "the file is cut short before its first picture"},
     };
     for (const FailureCase& c : cases)
-        EXPECT_EQ(FailureText(c.error, c.at, c.output, c.container), c.text) << c.error;
+        EXPECT_EQ(FailureText(c.error, c.at, c.output, c.container), PlatformWording(c.text))
+            << c.error;
 }
 
 // What velmora-cli adds to a copy whose name stood for another container.
@@ -149,7 +168,7 @@ TEST(FailureText, ProbeRefusalSaysWhy) {
         facts.error = c.error;
         facts.unreadable = c.unreadable;
         facts.videoCodec = c.videoCodec;
-        EXPECT_EQ(ProbeRefusalText(file, facts), c.text) << c.text;
+        EXPECT_EQ(ProbeRefusalText(file, facts), PlatformWording(c.text)) << c.text;
     }
 }
 

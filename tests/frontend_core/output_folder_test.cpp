@@ -1,7 +1,10 @@
 #include "frontend_core/output_folder.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -48,7 +51,7 @@ TEST(OutputFolder, MissingOrNotAFolder) {
     for (const auto& [folder, expected] : cases)
         EXPECT_EQ(CheckOutputFolder(folder, {}).check, expected) << folder;
 
-    fs::create_directory(dir / PathFromUtf8("Ordner ä 文件夹"));
+    fs::create_directory(dir.path() / PathFromUtf8("Ordner ä 文件夹"));
     EXPECT_EQ(CheckOutputFolder(Utf8FromPath(dir.path()) + "/Ordner ä 文件夹", {}).check,
               FolderCheck::kOk);
 }
@@ -83,7 +86,11 @@ TEST(OutputFolder, AFolderThatTakesNoFileFailsTheWriteTest) {
 #endif
 
 TEST(OutputFolder, AFolderWithoutWritePermissionFailsTheWriteTest) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX-only: Windows keeps no write permission bits on folders";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+#endif
     testmedia::TempDir dir;
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     const auto result = CheckOutputFolder(Utf8FromPath(dir.path()), {});

@@ -14,6 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// An output name is folder + the platform's separator + name.
+#ifdef _WIN32
+const std::string kSeparator = "\\";
+#else
+const std::string kSeparator = "/";
+#endif
+
 void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
 struct NameCase {
@@ -46,12 +53,12 @@ TEST_P(OutputNamesTest, MakesUniqueNamesInTheFolder) {
             EXPECT_EQ(names[i].path, "");
         } else {
             EXPECT_EQ(names[i].result, OutputNameResult::kOk);
-            EXPECT_EQ(names[i].path, Utf8FromPath(out) + "/" + c.expected[i]);
+            EXPECT_EQ(names[i].path, Utf8FromPath(out) + kSeparator + c.expected[i]);
             // The engine goes on from this place when the name is taken by
             // the time the copy is finished.
             EXPECT_EQ(velmora::NameAt(names[i].place), names[i].path);
             EXPECT_EQ(names[i].place.first,
-                      Utf8FromPath(out) + "/" + velmora::FileNameOf(c.inputs[i]));
+                      Utf8FromPath(out) + kSeparator + velmora::FileNameOf(c.inputs[i]));
         }
     }
 }
@@ -101,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(OutputNames, ANameTakenByAFolderOrADanglingLinkIsNotUsed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX-only: symbolic links (Windows makes them only with a privilege)";
+#endif
     testmedia::TempDir dir;
     fs::create_directory(dir / "a.mp4");
     fs::create_symlink(dir / "nowhere.mkv", dir / "b.mkv");

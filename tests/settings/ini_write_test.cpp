@@ -201,6 +201,11 @@ TEST(WriteProfileString, LeavesReadOnlyAndUnreadableFilesAlone) {
     fs::permissions(file, fs::perms::owner_read);
     EXPECT_FALSE(WriteProfileString(file, "A", "k", "2"));
     EXPECT_EQ(ReadBytes(file), before);
+#ifdef _WIN32
+    fs::permissions(file, fs::perms::owner_all);
+    GTEST_SKIP() << "POSIX-only from here: Windows has no write-only files and no write "
+                    "permission on folders";
+#endif
 
     // A file we cannot read is not replaced: its contents would be lost.
     fs::permissions(file, fs::perms::owner_write);
@@ -220,7 +225,13 @@ TEST(WriteProfileString, ReplacesTheFileWholeAndKeepsItsPermissions) {
     testmedia::TempDir dir;
     const auto file = dir / "setting.ini";
     WriteBytes(file, "[A]\nk=1\n");
+#ifdef _WIN32
+    // Windows keeps a read-only flag only: a writable file shows as 0666.
+    const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+#else
     const auto perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+#endif
     fs::permissions(file, perms);
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(WriteProfileString(file, "A", "k", std::to_string(i)));

@@ -14,6 +14,14 @@
 
 namespace {
 
+#ifdef _WIN32
+// The user's settings folder is %APPDATA% there, which these tests leave
+// alone.
+TEST(SettingsLocation, UserFolderIsPosixOnly) {
+    GTEST_SKIP() << "POSIX-only: the user's folder follows XDG_CONFIG_HOME";
+}
+#else
+
 namespace fs = std::filesystem;
 
 void Write(const fs::path& file, const std::string& text) {
@@ -93,5 +101,7 @@ TEST(SettingsLocation, LanguageFilesBesideThenInstalled) {
     Write(bin / "languages" / "english.ini", "");
     EXPECT_EQ(LanguagePath(bin, "english.ini"), bin / "languages" / "english.ini");
 }
+
+#endif
 
 }  // namespace

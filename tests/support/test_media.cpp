@@ -1,7 +1,14 @@
 #include "test_media.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define popen _popen
+#define pclose _pclose
+#define getpid _getpid
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -48,7 +55,11 @@ std::string Run(const std::string& command, int* status) {
     size_t n;
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
     int rc = pclose(pipe);
+#ifdef _WIN32
+    if (status) *status = rc;  // the command's own exit code
+#else
     if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
     return output;
 }
 

@@ -32,6 +32,7 @@
 #include "jobs/av_convert_dlg.h"
 #include "jobs/job_controller.h"
 #include "mainwindow/interface_language.h"
+#include "mainwindow/language_choice.h"
 #include "message_box.h"
 #include "resources/pictures.h"
 
@@ -202,7 +203,7 @@ void CTarnwickDlg::CreateControls() {
 void CTarnwickDlg::OnInitDialog() {
     setWindowIcon(LoadProgramIcon());
 
-    SetLanguageFileName(ReadSetting(kLanguageFile));
+    SetLanguageFileName(StartLanguageFile());
     QString startFolder = ReadSetting(kOutputFolder);
     // First start: the user's Videos folder when it can take the copies, else
     // the home folder. Remembered only once chosen with Browse.
@@ -388,6 +389,18 @@ void CTarnwickDlg::RestoreWindowLayout() {
     if (widths.size() == kColumnCount)
         for (int column = 0; column + 1 < kColumnCount; ++column)
             m_fileList->setColumnWidth(column, widths[column]);
+}
+
+void CTarnwickDlg::KeepPlacesOfRefittedControls() {
+    // The label and the field after it were fitted to a new text while the
+    // window may be larger than designed: their designed places are taken
+    // back from where they are now.
+    if (m_designedGeometry.isEmpty()) return;
+    const int dx = std::max(0, width() - m_designedSize.width());
+    const int dy = std::max(0, height() - m_designedSize.height());
+    m_designedGeometry.insert(m_labelOutputFolder, m_labelOutputFolder->geometry().translated(0, -dy));
+    m_designedGeometry.insert(m_comboOutputFolder,
+                              m_comboOutputFolder->geometry().translated(0, -dy).adjusted(0, 0, -dx, 0));
 }
 
 void CTarnwickDlg::resizeEvent(QResizeEvent* event) {

@@ -85,6 +85,13 @@ public:
     // Removes the first selected row and selects its successor.
     void DeleteSelectedRow();
 
+    // The window's menu (the language of the interface); shown by a right
+    // click on the window's background.
+    std::unique_ptr<QMenu> MakeWindowMenu();
+    // Shows the window in the language of `languageFile` (a name in
+    // languages/) and remembers it for the next start.
+    void UseLanguage(const QString& languageFile);
+
     // The menu of `row` (open its copy, show it in its folder, remove, copy
     // the paths of the selected rows); shown by a right click.
     std::unique_ptr<QMenu> MakeRowMenu(int row);
@@ -143,6 +150,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -158,6 +166,7 @@ private:
     void LoadInterfaceTexts();
     void PlaceHelpLink();
     void FitControlsToContent();
+    void KeepPlacesOfRefittedControls();
     void OnClose();
     void OnListMenuRequested(const QPoint& at);
 

@@ -143,9 +143,11 @@ private:
 class DialogAnswers {
 public:
     DialogAnswers() {
-        m_previousFiles = SetFilesChooser([this](QWidget*, const QString& filter) {
+        m_previousFiles = SetFilesChooser([this](QWidget*, const QString& filter,
+                                                 const QString& startFolder) {
             ++filesAsked;
             lastFilter = filter;
+            lastStartFolder = startFolder;
             return files;
         });
         m_previousFolder = SetFolderChooser([this](QWidget*, const QString& title) {
@@ -166,6 +168,7 @@ public:
     int filesAsked = 0;
     int folderAsked = 0;
     QString lastFilter;
+    QString lastStartFolder;  // where the open dialog was to start
     QString lastTitle;
 
 private:

@@ -109,10 +109,8 @@ std::string ProbeRefusalText(const std::string& file, const velmora::ProbeFacts&
     if (result == velmora::kErrorNotSingleFile || result == AVERROR_MUXER_NOT_FOUND ||
         result == velmora::kErrorWriterChangesVideo)
         return FailureText(result, AV_NOPTS_VALUE, file, container);
-    if (result == velmora::kErrorNotVideoFile)
-        return ReasonText(reason::kNotVideoFile);
-    if (result == velmora::kErrorNoStreamInfo)
-        return ReasonText(reason::kNoStreamInfo);
+    if (result == velmora::kErrorNotVideoFile) return ReasonText(reason::kNotVideoFile);
+    if (result == velmora::kErrorNoStreamInfo) return ReasonText(reason::kNoStreamInfo);
     if (result == AVERROR(ENOMEM)) return ReasonText(reason::kOutOfMemory);
     return ReasonText(reason::kNoDecoder, {ErrorText(result)});
 }

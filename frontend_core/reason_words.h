@@ -30,7 +30,8 @@ inline constexpr ReasonWord kIsFolder{"swjj", "it is a folder, not a file"};
 inline constexpr ReasonWord kEmptyFile{"wjwk", "the file is empty"};
 inline constexpr ReasonWord kUnreadable{"wjbkd", "the file cannot be read"};
 inline constexpr ReasonWord kUnreadableWhy{"wjbkdy", "the file cannot be read (%1)"};
-inline constexpr ReasonWord kCodecNotInContainer{"rqbnrsp", "the %1 container cannot hold %2 video"};
+inline constexpr ReasonWord kCodecNotInContainer{"rqbnrsp",
+                                                 "the %1 container cannot hold %2 video"};
 inline constexpr ReasonWord kNoExtension{
     "mykzm", "the name has no extension, so no container can be chosen for the output"};
 inline constexpr ReasonWord kNotVideoFile{
@@ -80,8 +81,7 @@ inline constexpr ReasonWord kFolderReplacedByLink{
     "ljth",
     "a folder on the way to the output was replaced by a link; outputs are written only inside "
     "the output folder"};
-inline constexpr ReasonWord kNameTooLong{"mcgc",
-                                         "the output name is too long for the file system"};
+inline constexpr ReasonWord kNameTooLong{"mcgc", "the output name is too long for the file system"};
 inline constexpr ReasonWord kDamaged{"wjsh", "the file is damaged: FFmpeg cannot read it"};
 inline constexpr ReasonWord kNoDecoderForStream{"wjmq",
                                                 "FFmpeg has no decoder for a stream of the file"};
@@ -91,15 +91,24 @@ inline constexpr ReasonWord kInputGone{"wjybcz", "the file no longer exists"};
 inline constexpr ReasonWord kOutputFolderGone{"mlybcz", "the output folder no longer exists"};
 
 inline constexpr std::array kAll{
-    kNoSuchFile,     kIsFolder,           kEmptyFile,         kUnreadable,
-    kUnreadableWhy,  kCodecNotInContainer, kNoExtension,      kNotVideoFile,
-    kNoStreamInfo,   kOutOfMemory,        kNoDecoder,         kDamagedAt,
-    kReadErrorAt,    kNoVideoCopied,      kOutputRemoved,     kInputChanged,
-    kInputTruncated, kContainerCannotHold, kNotSingleFile,    kWriterChangesVideo,
-    kNoThread,       kUnknownDvFrame,     kDiskFull,          kQuotaUsedUp,
-    kPermissionDenied, kReadOnlyDisk,     kOutputAppeared,    kFileOrFolderGone,
-    kDiskIoError,    kFolderReplacedByLink, kNameTooLong,     kDamaged,
-    kNoDecoderForStream, kNoWriter,       kInputGone,         kOutputFolderGone,
+    kNoSuchFile,         kIsFolder,
+    kEmptyFile,          kUnreadable,
+    kUnreadableWhy,      kCodecNotInContainer,
+    kNoExtension,        kNotVideoFile,
+    kNoStreamInfo,       kOutOfMemory,
+    kNoDecoder,          kDamagedAt,
+    kReadErrorAt,        kNoVideoCopied,
+    kOutputRemoved,      kInputChanged,
+    kInputTruncated,     kContainerCannotHold,
+    kNotSingleFile,      kWriterChangesVideo,
+    kNoThread,           kUnknownDvFrame,
+    kDiskFull,           kQuotaUsedUp,
+    kPermissionDenied,   kReadOnlyDisk,
+    kOutputAppeared,     kFileOrFolderGone,
+    kDiskIoError,        kFolderReplacedByLink,
+    kNameTooLong,        kDamaged,
+    kNoDecoderForStream, kNoWriter,
+    kInputGone,          kOutputFolderGone,
 };
 
 }  // namespace reason

@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QFileInfo>
 #include <memory>
 #include <optional>
 #include <set>
@@ -85,8 +85,7 @@ namespace {
 
 // The file `path` names, told apart from any other name for it (a link, a
 // second path to the same place); none for a file that cannot be read.
-std::optional<std::pair<unsigned long long, unsigned long long>> FileNumberOf(
-    const QString& path) {
+std::optional<std::pair<unsigned long long, unsigned long long>> FileNumberOf(const QString& path) {
     const std::optional<velmora::FileIdentity> identity =
         velmora::IdentityOf(FileSystemName(path).c_str());
     if (!identity) return std::nullopt;

@@ -398,9 +398,11 @@ void CTarnwickDlg::KeepPlacesOfRefittedControls() {
     if (m_designedGeometry.isEmpty()) return;
     const int dx = std::max(0, width() - m_designedSize.width());
     const int dy = std::max(0, height() - m_designedSize.height());
-    m_designedGeometry.insert(m_labelOutputFolder, m_labelOutputFolder->geometry().translated(0, -dy));
-    m_designedGeometry.insert(m_comboOutputFolder,
-                              m_comboOutputFolder->geometry().translated(0, -dy).adjusted(0, 0, -dx, 0));
+    m_designedGeometry.insert(m_labelOutputFolder,
+                              m_labelOutputFolder->geometry().translated(0, -dy));
+    m_designedGeometry.insert(
+        m_comboOutputFolder,
+        m_comboOutputFolder->geometry().translated(0, -dy).adjusted(0, 0, -dx, 0));
 }
 
 void CTarnwickDlg::resizeEvent(QResizeEvent* event) {

@@ -213,9 +213,9 @@ TEST(CopyableExtensions, ListsWhatTheEngineCopies) {
     const auto listed = [&](const char* name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
-    for (const char* name : {"mp4", "mov", "m4v", "3gp", "3g2", "mkv", "webm", "ts", "mts",
-                             "m2ts", "m2t", "tod", "mpg", "mpeg", "vob", "mod", "avi", "divx",
-                             "wmv", "asf", "flv", "ogv", "dv", "nut", "mxf", "h264", "qt"})
+    for (const char* name : {"mp4",  "mov", "m4v", "3gp", "3g2",  "mkv", "webm", "ts",   "mts",
+                             "m2ts", "m2t", "tod", "mpg", "mpeg", "vob", "mod",  "avi",  "divx",
+                             "wmv",  "asf", "flv", "ogv", "dv",   "nut", "mxf",  "h264", "qt"})
         EXPECT_TRUE(listed(name)) << name;
     for (const char* name :
          {"rm", "rmvb", "m3u8", "jpg", "png", "gif", "mp3", "m4a", "wma", "wav", "txt", ""})

@@ -229,7 +229,7 @@ private slots:
     }
 
     // A real drop on the window adds its files in the order given, after the
-    // drop itself has finished.
+    // drop itself has finished; a file dropped twice is added once.
     void dropOnTheWindow() {
         MessageCapture messages;
         CTarnwickDlg dlg;
@@ -247,10 +247,9 @@ private slots:
         QVERIFY(drop.isAccepted());
         QCOMPARE(dlg.FileList().RowCount(), 0);  // not yet: the drop returns first
 
-        QTRY_COMPARE(dlg.FileList().RowCount(), 3);
-        QCOMPARE(Column(dlg.FileList(), 0),
-                 (QStringList{Q(VideoAvi()), Q(VideoMp4()), Q(VideoAvi())}));
-        QVERIFY(messages.texts.isEmpty());
+        QTRY_COMPARE(messages.texts.size(), 1);
+        QCOMPARE(Column(dlg.FileList(), 0), (QStringList{Q(VideoAvi()), Q(VideoMp4())}));
+        QCOMPARE(messages.texts[0], QStringLiteral("1 个文件已在列表中，已跳过"));
     }
 
     // Names in other scripts and with blanks reach the probe intact, and the
@@ -324,8 +323,7 @@ private slots:
         MessageCapture messages;
         CTarnwickDlg dlg;
         dlg.show();
-        QStringList paths;
-        for (int i = 0; i < 40; ++i) paths << Q(VideoMp4());
+        const QStringList paths = Copies(40);
 
         bool engineAliveAtClose = false;
         bool visibleAfterClose = false;
@@ -358,7 +356,7 @@ private slots:
         CTarnwickDlg dlg;
         dlg.show();
         messages.onMessage = [&](const QString&) { dlg.close(); };
-        dlg.AddFiles({Q(VideoMp4()), Q(AudioOnly()), Q(VideoMp4())}, false);
+        dlg.AddFiles({Q(VideoMp4()), Q(AudioOnly()), Q(VideoMkv())}, false);
         QCOMPARE(messages.texts.size(), 1);
         QCOMPARE(dlg.FileList().RowCount(), 2);
         QVERIFY(!dlg.isVisible());
@@ -371,8 +369,7 @@ private slots:
         MessageCapture messages;
         CTarnwickDlg dlg;
         dlg.show();
-        QStringList paths;
-        for (int i = 0; i < 20; ++i) paths << Q(VideoMp4());
+        const QStringList paths = Copies(20);
         QObject::connect(dlg.FileList().model(), &QAbstractItemModel::rowsInserted, &dlg, [&] {
             if (dlg.FileList().RowCount() != 3) return;
             auto* progress = dlg.findChild<QProgressDialog*>("addProgress");
@@ -420,6 +417,20 @@ private:
     }
 
     std::unique_ptr<TempProgramFolder> m_folder;
+    // `count` files with the same video under names of their own, so none
+    // of them is one the list holds already.
+    QStringList Copies(int count) {
+        const fs::path folder = m_scratch / ("copies of " + std::to_string(count));
+        fs::create_directories(folder);
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const fs::path copy = folder / ("video " + std::to_string(i) + ".mp4");
+            if (!fs::exists(copy)) fs::copy_file(VideoMp4(), copy);
+            paths << Q(copy);
+        }
+        return paths;
+    }
+
     testmedia::TempDir m_scratch;
 };
 

@@ -2,20 +2,20 @@
 // and Qt's own dialogs follow the language file.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QTest>
-#include <QTreeWidget>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "controls/check_list_ctrl.h"
@@ -144,6 +144,8 @@ private slots:
         UseShipped(folder, "chinese.ini");
         MessageCapture messages;
         CTarnwickDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         const std::filesystem::path empty = folder.path() / "empty.mp4";
         const std::filesystem::path text = folder.path() / "notes.mkv";
         TempProgramFolder::WriteFile(empty, "");
@@ -153,8 +155,8 @@ private slots:
         const QString message = messages.texts.first();
         QVERIFY2(message.contains(QStringLiteral("文件是空的")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("不是视频文件")), qPrintable(message));
-        for (const QString& english : {QStringLiteral("the file is empty"),
-                                       QStringLiteral("not a video file")})
+        for (const QString& english :
+             {QStringLiteral("the file is empty"), QStringLiteral("not a video file")})
             QVERIFY2(!message.contains(english), qPrintable(message));
     }
 
@@ -165,8 +167,8 @@ private slots:
             const std::filesystem::path file =
                 std::filesystem::path(VELMORA_BIN_DIR) / "languages" / name;
             for (const velmora::ReasonWord& word : velmora::reason::kAll) {
-                const std::string text = ReadProfileString(
-                    file, ProfileKey{velmora::kReasonSection, word.key, ""});
+                const std::string text =
+                    ReadProfileString(file, ProfileKey{velmora::kReasonSection, word.key, ""});
                 QVERIFY2(!text.empty(), word.key.data());
                 for (const char* place : {"%1", "%2"}) {
                     QCOMPARE(text.find(place) != std::string::npos,
@@ -184,8 +186,11 @@ private slots:
         const struct {
             const char* locale;
             const char* file;
-        } cases[] = {{"zh_CN", "chinese.ini"}, {"zh_TW", "chinese.ini"}, {"en_GB", "english.ini"},
-                     {"de_DE", "english.ini"}, {"C", "english.ini"}};
+        } cases[] = {{"zh_CN", "chinese.ini"},
+                     {"zh_TW", "chinese.ini"},
+                     {"en_GB", "english.ini"},
+                     {"de_DE", "english.ini"},
+                     {"C", "english.ini"}};
         for (const auto& c : cases)
             QCOMPARE(LanguageFileFor(QLocale(QLatin1String(c.locale)), shipped),
                      QLatin1String(c.file));
@@ -251,7 +256,10 @@ private:
         QList<QUrl> urls;
         for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
         mime.setUrls(urls);
-        const QPointF at(dlg.width() / 2.0, dlg.height() / 3.0);
+        // A drop comes after the drag has entered the window.
+        const QPoint at(dlg.width() / 2, dlg.height() / 3);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &enter);
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&dlg, &drop);
     }

@@ -143,13 +143,13 @@ private:
 class DialogAnswers {
 public:
     DialogAnswers() {
-        m_previousFiles = SetFilesChooser([this](QWidget*, const QString& filter,
-                                                 const QString& startFolder) {
-            ++filesAsked;
-            lastFilter = filter;
-            lastStartFolder = startFolder;
-            return files;
-        });
+        m_previousFiles =
+            SetFilesChooser([this](QWidget*, const QString& filter, const QString& startFolder) {
+                ++filesAsked;
+                lastFilter = filter;
+                lastStartFolder = startFolder;
+                return files;
+            });
         m_previousFolder = SetFolderChooser([this](QWidget*, const QString& title) {
             ++folderAsked;
             lastTitle = title;

@@ -209,14 +209,6 @@ void CTarnwickDlg::OnInitDialog() {
     // the home folder. Remembered only once chosen with Browse.
     if (startFolder.isEmpty()) startFolder = DefaultOutputFolder();
 
-    // The window, its static texts and the buttons' surroundings are light
-    // blue; edit fields keep the system colours.
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, ColorFromColorRef(kBackgroundColor));
-    setPalette(windowPalette);
-    setAutoFillBackground(true);
-    m_comboOutputFolder->setPalette(QApplication::palette(m_comboOutputFolder));
-
     m_bOpenFolder = IsOpenFolderOn(ReadSetting(kOpenFolder).toStdString());
 
     m_fileList->setColumnCount(kColumnCount);
@@ -244,13 +236,37 @@ void CTarnwickDlg::OnInitDialog() {
     m_btnStart->SetBitmaps(picture::kStart, picture::kStart, picture::kStart, picture::kStart);
     m_btnStart->update();
 
-    m_fileList->SetBkColor(ColorFromColorRef(kListBackgroundColor));
+    ApplyColors();
 
     FitControlsToContent();
 
     m_strOutputFolder = startFolder;
     UpdateData(false);
     RestoreWindowLayout();
+}
+
+void CTarnwickDlg::ApplyColors() {
+    // Under a light palette the window, its static texts and the buttons'
+    // surroundings are light blue and the list pale green, with the
+    // palette's dark text. A dark palette brings light text, unreadable on
+    // those: the window then takes the palette's own colours throughout.
+    const QPalette system = QApplication::palette(this);
+    const bool dark =
+        system.color(QPalette::Window).lightness() < system.color(QPalette::WindowText).lightness();
+    QPalette windowPalette = system;
+    if (!dark) windowPalette.setColor(QPalette::Window, ColorFromColorRef(kBackgroundColor));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+    // Edit fields keep the system colours.
+    m_comboOutputFolder->setPalette(QApplication::palette(m_comboOutputFolder));
+    m_fileList->SetBkColor(dark ? system.color(QPalette::Base)
+                                : ColorFromColorRef(kListBackgroundColor));
+    if (dark) {
+        m_linkHelp->SetColors(system.color(QPalette::Link), system.color(QPalette::LinkVisited),
+                              system.color(QPalette::Highlight).lighter(130));
+    } else {
+        m_linkHelp->SetColors(QColor(0, 0, 238), QColor(85, 26, 139), QColor(255, 0, 0));
+    }
 }
 
 void CTarnwickDlg::LoadInterfaceTexts() {
@@ -469,6 +485,10 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CTarnwickDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A palette set for the whole program (a theme switched while the
+    // window is open) replaces the window's colours; the program object
+    // hears of it once.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp) ApplyColors();
     // Delete removes rows, except in a field where it deletes text.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this &&

@@ -166,6 +166,9 @@ private:
     void LoadInterfaceTexts();
     void PlaceHelpLink();
     void FitControlsToContent();
+    // The designed colours under a light palette, the palette's own under a
+    // dark one.
+    void ApplyColors();
     void KeepPlacesOfRefittedControls();
     void OnClose();
     void OnListMenuRequested(const QPoint& at);

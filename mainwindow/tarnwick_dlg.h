@@ -105,9 +105,11 @@ public:
     QString m_strJobSummary;
 
     // Probes `paths` one after the other and appends each accepted file; a
-    // refused file is skipped, and one message at the end names every refused
-    // file and why. Used by the add dialog
-    // (with `repairSeparators`) and by drops. Returns the number of rows added.
+    // folder stands for the videos inside it and in its subfolders. A
+    // refused file is skipped, and so is a file the list holds already; one
+    // message at the end names every refused file and why, and counts the
+    // files skipped. Used by the add dialog (with `repairSeparators`), by
+    // drops and for the command line. Returns the number of rows added.
     int AddFiles(const QStringList& paths, bool repairSeparators);
     // True while an add is in progress.
     bool IsAdding() const { return m_nAddDepth > 0; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -160,6 +161,60 @@ ContainerKind KindOfInput(const AVFormatContext* input) {
         kind.m2ts = packetSize == 192;
     }
     return kind;
+}
+
+namespace {
+
+// Containers read and written by the muxer of their own name that carry
+// video as it came from a camera or an encoder.
+constexpr const char* kOwnNamedVideoContainers = "dv,nut,mxf,gxf,wtv,ivf,h264,hevc,m4v,vc1,obu";
+// Names in those containers' families that stand for sound alone or a still picture.
+constexpr const char* kNotVideoNames = "m4a,m4b,isma,wma,ra,oga,avif";
+constexpr const char* kWritersThatChangeVideo = "rm";
+
+// Adds each name of the comma-separated `names` to `into` once.
+void AddNames(std::string_view names, const char* except, std::vector<std::string>& into) {
+    for (size_t start = 0; start < names.size();) {
+        const size_t end = std::min(names.find(',', start), names.size());
+        std::string name(names.substr(start, end - start));
+        for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (!name.empty() && !Lists(except, name) &&
+            std::find(into.begin(), into.end(), name) == into.end())
+            into.push_back(std::move(name));
+        start = end + 1;
+    }
+}
+
+// Adds the extensions of the muxers `muxers` ("a,b|c") that can write
+// copies; true when one of them could.
+bool AddExtensionsOf(std::string muxers, std::vector<std::string>& into) {
+    std::replace(muxers.begin(), muxers.end(), '|', ',');
+    bool any = false;
+    void* at = nullptr;
+    while (const AVOutputFormat* muxer = av_muxer_iterate(&at)) {
+        if (!Lists(muxers, muxer->name) || (muxer->flags & AVFMT_NOFILE) ||
+            !KeepsVideoPackets(muxer) || !muxer->extensions)
+            continue;
+        AddNames(muxer->extensions, kNotVideoNames, into);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+bool KeepsVideoPackets(const AVOutputFormat* muxer) {
+    return muxer && !Lists(kWritersThatChangeVideo, muxer->name);
+}
+
+std::vector<std::string> CopyableExtensions() {
+    std::vector<std::string> extensions;
+    for (const KindEntry& entry : kKinds)
+        if (AddExtensionsOf(entry.muxers, extensions))
+            AddNames(entry.otherNames, kNotVideoNames, extensions);
+    AddExtensionsOf(kOwnNamedVideoContainers, extensions);
+    std::sort(extensions.begin(), extensions.end());
+    return extensions;
 }
 
 bool IsOtherNameOfAnyKind(const std::string& extension) {

@@ -6,6 +6,7 @@
 // Matroska file, the packet size of a transport stream.
 
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -37,5 +38,20 @@ ContainerKind KindOfInput(const AVFormatContext* input);
 // True when `extension` is one of the names of some kind of container that
 // no muxer lists (see ContainerKind::otherNames).
 bool IsOtherNameOfAnyKind(const std::string& extension);
+
+// False for FFmpeg's writers that do not write the video packets they are
+// given as they are, so no copy through them is the input's video: the
+// RealMedia writer wraps every RealVideo packet anew, and the copy of a
+// real .rm file is written without an error while not one of its frames
+// decodes.
+bool KeepsVideoPackets(const AVOutputFormat* muxer);
+
+// The extensions (lower case, no dot) of the video files whose sound the
+// engine can remove: those of every container it reads and writes again
+// as a single file with its video packets kept, and the other names files
+// of such containers go by (".tod", ".mts"). Names that stand for sound
+// alone (".m4a", ".wma") are not in it. The window's add dialog and its
+// search of dropped folders take their files from this list.
+std::vector<std::string> CopyableExtensions();
 
 }  // namespace velmora

@@ -19,12 +19,6 @@ namespace velmora {
 
 namespace {
 
-// Muxers that do not write the video packets they are given as they are,
-// so no copy through them is the input's video. FFmpeg's RealMedia writer
-// wraps every RealVideo packet anew: the copy of a real .rm file is written
-// without an error, and not one of its frames decodes.
-constexpr const char* kWritersThatChangeVideo = "rm";
-
 bool Lists(const std::string& list, const char* name) {
     return !list.empty() && av_match_name(name, list.c_str());
 }
@@ -75,7 +69,7 @@ int ChooseOutputContainer(const char* name, const AVFormatContext* input, Output
     }
     if (!chosen.muxer) return AVERROR_MUXER_NOT_FOUND;
     if (chosen.muxer->flags & AVFMT_NOFILE) return kErrorNotSingleFile;
-    if (Lists(kWritersThatChangeVideo, chosen.muxer->name)) return kErrorWriterChangesVideo;
+    if (!KeepsVideoPackets(chosen.muxer)) return kErrorWriterChangesVideo;
     chosen.m2ts = kind.m2ts && std::strcmp(chosen.muxer->name, "mpegts") == 0;
 
     // The input's own container holds its video already, whatever FFmpeg's

@@ -16,6 +16,7 @@
 #include "engine/output_name.h"
 #include "engine/utf8_path.h"
 #include "frontend_core/container_text.h"
+#include "frontend_core/reason_words.h"
 #include "frontend_core/time_text.h"
 
 extern "C" {
@@ -24,6 +25,8 @@ extern "C" {
 }
 
 namespace fs = std::filesystem;
+namespace reason = velmora::reason;
+using velmora::ReasonText;
 
 namespace {
 
@@ -51,9 +54,9 @@ std::string LinkLoopText(const fs::path& start) {
         chain += " -> " + Utf8FromPath(target);
         const fs::path whole = fs::absolute(at, ec).lexically_normal();
         if (std::find(seen.begin(), seen.end(), whole) != seen.end())
-            return "the links go round in a loop: " + chain;
+            return ReasonText(reason::kLinkLoop, {chain});
     }
-    return "the links go round in a loop (or are too many): " + chain;
+    return ReasonText(reason::kLinkLoopOrMany, {chain});
 }
 
 }  // namespace
@@ -105,98 +108,92 @@ std::string ProbeRefusalText(const std::string& file, const velmora::ProbeFacts&
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec == std::errc::too_many_symbolic_link_levels) return LinkLoopText(path);
-    if (!fs::exists(status)) return "no such file";
-    if (fs::is_directory(status)) return "it is a folder, not a file";
+    if (!fs::exists(status)) return ReasonText(reason::kNoSuchFile);
+    if (fs::is_directory(status)) return ReasonText(reason::kIsFolder);
     if (fs::is_regular_file(status) && fs::file_size(path, ec) == 0 && !ec)
-        return "the file is empty";
+        return ReasonText(reason::kEmptyFile);
     // Only a regular file is opened to try: opening a named pipe would wait
     // for a writer that may never come.
     if (fs::is_regular_file(status) && !std::ifstream(path, std::ios::binary))
-        return "the file cannot be read";
+        return ReasonText(reason::kUnreadable);
 
     // A file that looks fine on disk but could not be read (a bad sector,
     // say) is told with the error of the read.
-    if (facts.unreadable) return "the file cannot be read (" + ErrorText(result) + ")";
+    if (facts.unreadable) return ReasonText(reason::kUnreadableWhy, {ErrorText(result)});
 
     if (result == velmora::kErrorCodecNotInContainer) {
         const char* codec = avcodec_get_name(static_cast<AVCodecID>(facts.videoCodec));
-        std::string name = facts.videoCodec != 0 && codec ? codec : "this";
+        if (facts.videoCodec == 0 || !codec)
+            return ReasonText(reason::kContainerCannotHold, {ContainerOf(file, container)});
+        std::string name = codec;
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return "the " + ContainerOf(file, container) + " container cannot hold " + name + " video";
+        return ReasonText(reason::kCodecNotInContainer, {ContainerOf(file, container), name});
     }
     if (result == AVERROR_MUXER_NOT_FOUND && velmora::ExtensionOfFileName(file).empty())
-        return "the name has no extension, so no container can be chosen for the output";
+        return ReasonText(reason::kNoExtension);
     if (result == velmora::kErrorNotSingleFile || result == AVERROR_MUXER_NOT_FOUND ||
         result == velmora::kErrorWriterChangesVideo)
         return FailureText(result, AV_NOPTS_VALUE, file, container);
-    if (result == velmora::kErrorNotVideoFile)
-        return "not a video file: FFmpeg cannot read it as media, or it has no video stream";
-    if (result == velmora::kErrorNoStreamInfo)
-        return "the streams of the file cannot be read; it may be damaged or cut short";
-    if (result == AVERROR(ENOMEM)) return "out of memory";
-    return "a decoder for its video or audio cannot be opened (" + ErrorText(result) + ")";
+    if (result == velmora::kErrorNotVideoFile) return ReasonText(reason::kNotVideoFile);
+    if (result == velmora::kErrorNoStreamInfo) return ReasonText(reason::kNoStreamInfo);
+    if (result == AVERROR(ENOMEM)) return ReasonText(reason::kOutOfMemory);
+    return ReasonText(reason::kNoDecoder, {ErrorText(result)});
 }
 
 std::string FailureText(int error, long long errorTimeUs, const std::string& output,
                         const std::string& container) {
     if (errorTimeUs != AV_NOPTS_VALUE) {
-        const std::string at = " at " + InputTimeText(errorTimeUs);
-        if (error == AVERROR_INVALIDDATA) return "the file is damaged beyond repair" + at;
-        return "read error" + at + " (" + ErrorText(error) + ")";
+        const std::string at = InputTimeText(errorTimeUs);
+        if (error == AVERROR_INVALIDDATA) return ReasonText(reason::kDamagedAt, {at});
+        return ReasonText(reason::kReadErrorAt, {at, ErrorText(error)});
     }
     switch (error) {
         case 0:
         case velmora::kErrorNoVideoCopied:
-            return "no video could be copied";
+            return ReasonText(reason::kNoVideoCopied);
         case velmora::kErrorOutputRemoved:
-            return "the output file was removed while it was written";
+            return ReasonText(reason::kOutputRemoved);
         case velmora::kErrorInputChanged:
-            return "the file changed size while it was read (cut short, or still being written)";
+            return ReasonText(reason::kInputChanged);
         case velmora::kErrorInputTruncated:
-            return "the file is cut short before its first picture";
+            return ReasonText(reason::kInputTruncated);
         case velmora::kErrorCodecNotInContainer:
-            return "the " + ContainerOf(output, container) + " container cannot hold this video";
+            return ReasonText(reason::kContainerCannotHold, {ContainerOf(output, container)});
         case velmora::kErrorNotSingleFile:
-            return "the " + ContainerOf(output, container) +
-                   " format writes files of its own (a sequence, a playlist or segments), "
-                   "not one video file";
+            return ReasonText(reason::kNotSingleFile, {ContainerOf(output, container)});
         case velmora::kErrorWriterChangesVideo:
-            return "FFmpeg's " + ContainerOf(output, container) +
-                   " writer does not keep the video packets as they are, so a copy would not "
-                   "be the same video; the file is not copied";
+            return ReasonText(reason::kWriterChangesVideo, {ContainerOf(output, container)});
         case velmora::kErrorNoThread:
-            return "the copy could not be started (no thread could be created)";
+            return ReasonText(reason::kNoThread);
         case velmora::kErrorUnknownDvFrame:
-            return "a DV frame of the file is damaged or of an unknown kind, so the sound inside "
-                   "it cannot be removed";
+            return ReasonText(reason::kUnknownDvFrame);
         case AVERROR(ENOSPC):
-            return "the disk is full";
+            return ReasonText(reason::kDiskFull);
 #ifdef EDQUOT  // Windows has no disk quota error number
         case AVERROR(EDQUOT):
-            return "the disk quota is used up";
+            return ReasonText(reason::kQuotaUsedUp);
 #endif
         case AVERROR(EACCES):
         case AVERROR(EPERM):
-            return "permission denied";
+            return ReasonText(reason::kPermissionDenied);
         case AVERROR(EROFS):
-            return "the output folder is on a read-only disk";
+            return ReasonText(reason::kReadOnlyDisk);
         case AVERROR(EEXIST):
-            return "a file of the output name appeared meanwhile; it was left alone";
+            return ReasonText(reason::kOutputAppeared);
         case AVERROR(ENOENT):
-            return "the file or the output folder no longer exists";
+            return ReasonText(reason::kFileOrFolderGone);
         case AVERROR(EIO):
-            return "input/output error on the disk";
+            return ReasonText(reason::kDiskIoError);
         case AVERROR(ELOOP):
-            return "a folder on the way to the output was replaced by a link; outputs are "
-                   "written only inside the output folder";
+            return ReasonText(reason::kFolderReplacedByLink);
         case AVERROR(ENAMETOOLONG):
-            return "the output name is too long for the file system";
+            return ReasonText(reason::kNameTooLong);
         case AVERROR_INVALIDDATA:
-            return "the file is damaged: FFmpeg cannot read it";
+            return ReasonText(reason::kDamaged);
         case AVERROR_DECODER_NOT_FOUND:
-            return "FFmpeg has no decoder for a stream of the file";
+            return ReasonText(reason::kNoDecoderForStream);
         case AVERROR_MUXER_NOT_FOUND:
-            return "FFmpeg can read this file's container but has no writer for it";
+            return ReasonText(reason::kNoWriter);
         default:
             return ErrorText(error);
     }
@@ -208,10 +205,10 @@ std::string InputFailureText(const CAVConverter& engine, int input) {
     if (result.error == AVERROR(ENOENT) && result.errorTime == AV_NOPTS_VALUE) {
         std::error_code ec;
         if (!fs::exists(PathFromUtf8(engine.m_ppszInputs[input]), ec))
-            return "the file no longer exists";
+            return ReasonText(reason::kInputGone);
         const fs::path folder = PathFromUtf8(result.output).parent_path();
         if (!folder.empty() && !fs::is_directory(folder, ec))
-            return "the output folder no longer exists";
+            return ReasonText(reason::kOutputFolderGone);
     }
     return FailureText(result.error, result.errorTime, result.output, result.container.muxer);
 }

@@ -1,29 +1,34 @@
-// Adding files: from the open dialog or by dropping them on the window. Each
-// file is probed and appended; a file the probe refuses is skipped, and one
-// message at the end of the add names every refused file and why.
+// Adding files: from the open dialog, by dropping files or folders on the
+// window, or named on the command line. Each file is probed and appended; a
+// file the probe refuses is skipped, and so is one the list holds already;
+// one message at the end of the add names every refused file and why, and
+// counts the files skipped.
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "app_settings.h"
+#include "controls/check_list_ctrl.h"
 #include "engine/av_converter.h"
+#include "engine/file_identity.h"
 #include "engine/output_name.h"
 #include "frontend_core/failure_text.h"
 #include "mainwindow/file_choosers.h"
 #include "mainwindow/file_system_name.h"
+#include "mainwindow/files_to_add.h"
 #include "mainwindow/tarnwick_dlg.h"
 #include "window_support/interface_texts.h"
 #include "window_support/message_box.h"
 
 namespace {
-
-// The media patterns of the add dialog's first filter.
-constexpr char kMediaPatterns[] =
-    "*.rm;*.rmvb;*.flv;*.swf;*.f4v;*.mov;*.qt;*.avi;*.mpg;*.mpeg;*.mod;*.tod;*.mts;*.ts;*.nut;"
-    "*.h264;*.nsv;*.dv;*.m2t;*.vob;*.dat;*.mkv;*.mp4;*.m4v;*.3gp;*.3g2;*.3gpp;*.asf;*.wmv;*.wm";
 
 // An add that lasts longer than this shows its progress.
 constexpr int kProgressDelayMs = 800;
@@ -32,7 +37,7 @@ constexpr int kProgressDelayMs = 800;
 
 QString CTarnwickDlg::AddDialogFilter() {
     return ToQtFileFilter(InterfaceText(lang::kVideoFilesFilter) + QLatin1Char('|') +
-                          QLatin1String(kMediaPatterns) + QLatin1Char('|') +
+                          CopyablePatterns().join(QLatin1Char(';')) + QLatin1Char('|') +
                           InterfaceText(lang::kAllFilesFilter) + QStringLiteral("|*.*|"));
 }
 
@@ -56,8 +61,10 @@ QString CTarnwickDlg::FileNameOf(const QString& path) {
 }
 
 void CTarnwickDlg::OnAddFiles() {
-    const QStringList paths = ChooseFilesToAdd(this, AddDialogFilter());
+    const QStringList paths = ChooseFilesToAdd(this, AddDialogFilter(), ReadSetting(kAddFolder));
     if (paths.isEmpty()) return;
+    // The next add opens where this one was.
+    WriteSetting(kAddFolder, QDir::toNativeSeparators(QFileInfo(paths.first()).absolutePath()));
     AddFiles(paths, true);
 }
 
@@ -74,8 +81,32 @@ QString CTarnwickDlg::ProbeFile(const QString& path) {
            QString::fromStdString(ProbeRefusalText(name, facts));
 }
 
-int CTarnwickDlg::AddFiles(const QStringList& paths, bool repairSeparators) {
+namespace {
+
+// The file `path` names, told apart from any other name for it (a link, a
+// second path to the same place); none for a file that cannot be read.
+std::optional<std::pair<unsigned long long, unsigned long long>> FileNumberOf(const QString& path) {
+    const std::optional<velmora::FileIdentity> identity =
+        velmora::IdentityOf(FileSystemName(path).c_str());
+    if (!identity) return std::nullopt;
+    return std::pair{identity->device, identity->inode};
+}
+
+}  // namespace
+
+int CTarnwickDlg::AddFiles(const QStringList& named, bool repairSeparators) {
     ++m_nAddDepth;
+
+    QStringList paths;
+    for (const QString& path : named)
+        paths << (repairSeparators ? RepairDoubledSeparators(path) : path);
+    paths = FilesToAdd(paths);
+    // A file the list holds already is not added again, by whatever name.
+    std::set<std::pair<unsigned long long, unsigned long long>> listed;
+    for (int row = 0; row < m_fileList->RowCount(); ++row)
+        if (const auto number = FileNumberOf(m_fileList->ItemText(row, kColPath)))
+            listed.insert(*number);
+    int alreadyListed = 0;
 
     // Shown by itself once the add has taken longer than a moment; its
     // cancel button ends the add after the file in work.
@@ -100,7 +131,12 @@ int CTarnwickDlg::AddFiles(const QStringList& paths, bool repairSeparators) {
         QCoreApplication::processEvents();
         if (m_bCloseRequested || (progress && progress->wasCanceled())) break;
 
-        const QString path = repairSeparators ? RepairDoubledSeparators(paths[i]) : paths[i];
+        const QString& path = paths[i];
+        const auto number = FileNumberOf(path);
+        if (number && listed.count(*number)) {
+            ++alreadyListed;
+            continue;
+        }
         if (progress) {
             progress->setLabelText(FileNameOf(path));
             progress->setValue(static_cast<int>(i));
@@ -111,11 +147,15 @@ int CTarnwickDlg::AddFiles(const QStringList& paths, bool repairSeparators) {
             continue;
         }
         AppendFileRow(path);
+        if (number) listed.insert(*number);
         ++added;
     }
     // The message comes once the progress is gone, so nothing covers it and
     // its Enter is not taken by another dialog.
     progress.reset();
+    if (alreadyListed > 0)
+        refused << InterfaceText(lang::kAlreadyListed)
+                       .replace(QStringLiteral("%1"), QString::number(alreadyListed));
     if (!refused.isEmpty() && !m_bCloseRequested)
         ShowMessageBox(this, refused.join(QLatin1Char('\n')));
 

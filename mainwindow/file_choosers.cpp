@@ -18,9 +18,9 @@ FolderChooser& FolderHook() {
 
 }  // namespace
 
-QStringList ChooseFilesToAdd(QWidget* parent, const QString& filter) {
-    if (const FilesChooser& hook = FilesHook()) return hook(parent, filter);
-    QStringList files = QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+QStringList ChooseFilesToAdd(QWidget* parent, const QString& filter, const QString& folder) {
+    if (const FilesChooser& hook = FilesHook()) return hook(parent, filter, folder);
+    QStringList files = QFileDialog::getOpenFileNames(parent, QString(), folder, filter);
     for (QString& file : files) file = QDir::toNativeSeparators(file);
     return files;
 }

@@ -53,10 +53,9 @@ std::unique_ptr<QMenu> CTarnwickDlg::MakeRowMenu(int row) {
 void CTarnwickDlg::OnListMenuRequested(const QPoint& at) {
     const int row = m_fileList->indexOfTopLevelItem(m_fileList->itemAt(at));
     if (row < 0) {
-        // Below the rows: the window's settings only.
-        QMenu menu(this);
-        AddSettingsActions(menu);
-        menu.exec(m_fileList->viewport()->mapToGlobal(at));
+        // Below the rows: the window's own menu.
+        const std::unique_ptr<QMenu> menu = MakeWindowMenu();
+        menu->exec(m_fileList->viewport()->mapToGlobal(at));
         return;
     }
     // The menu speaks of the row under the pointer, together with the other
@@ -69,11 +68,6 @@ void CTarnwickDlg::OnListMenuRequested(const QPoint& at) {
     menu->exec(m_fileList->viewport()->mapToGlobal(at));
 }
 
-void CTarnwickDlg::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    AddSettingsActions(menu);
-    menu.exec(event->globalPos());
-}
 
 void CTarnwickDlg::OnRowDoubleClicked(int row) {
     const QString output = OutputOfRow(row);

@@ -1,6 +1,8 @@
-// velmora-screenshot OUT.png [--program-folder DIR] [--select ROW] [--size WxH] FILE...
+// velmora-screenshot OUT.png [--program-folder DIR] [--select ROW] [--size WxH] [--dark]
+//                   FILE...
 //
-// Opens the main window (at WxH logical pixels when given), adds FILE... as
+// Opens the main window (at WxH logical pixels when given; with --dark in
+// the Fusion style with a dark palette, as a dark desktop theme shows it), adds FILE... as
 // a drop would, optionally selects a row, and saves a grab of the window to
 // OUT.png, at the screen's device pixel ratio (QT_SCALE_FACTOR=2 for the
 // picture of a dense screen). Messages go to standard
@@ -8,7 +10,9 @@
 // checked without a display.
 
 #include <QApplication>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTextStream>
 #include <cstdio>
 
@@ -21,10 +25,29 @@
 
 namespace {
 
+// Fusion with a dark palette, the way dark desktop themes reach Qt programs.
+void UseDarkPalette() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    const QColor text(235, 235, 235);
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Link, QColor(90, 160, 255));
+    dark.setColor(QPalette::LinkVisited, QColor(190, 140, 255));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    QApplication::setPalette(dark);
+}
+
 int Usage() {
     std::fputs(
         "usage: velmora-screenshot OUT.png [--program-folder DIR] [--select ROW] [--size WxH] "
-        "FILE...\n",
+        "[--dark] FILE...\n",
         stderr);
     return 2;
 }
@@ -44,6 +67,8 @@ int main(int argc, char* argv[]) {
         const QString arg = args.takeFirst();
         if (arg == QLatin1String("--program-folder") && !args.isEmpty()) {
             SetProgramFolder(std::filesystem::path(args.takeFirst().toStdU16String()));
+        } else if (arg == QLatin1String("--dark")) {
+            UseDarkPalette();
         } else if (arg == QLatin1String("--select") && !args.isEmpty()) {
             selectRow = args.takeFirst().toInt();
         } else if (arg == QLatin1String("--size") && !args.isEmpty()) {

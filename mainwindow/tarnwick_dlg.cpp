@@ -33,6 +33,7 @@
 #include "jobs/av_convert_dlg.h"
 #include "jobs/job_controller.h"
 #include "mainwindow/interface_language.h"
+#include "mainwindow/language_choice.h"
 #include "message_box.h"
 #include "resources/pictures.h"
 
@@ -235,19 +236,11 @@ void CTarnwickDlg::CreateControls() {
 void CTarnwickDlg::OnInitDialog() {
     setWindowIcon(LoadProgramIcon());
 
-    SetLanguageFileName(ReadSetting(kLanguageFile));
+    SetLanguageFileName(StartLanguageFile());
     QString startFolder = ReadSetting(kOutputFolder);
     // First start: the user's Videos folder when it can take the copies, else
     // the home folder. Remembered only once chosen with Browse.
     if (startFolder.isEmpty()) startFolder = DefaultOutputFolder();
-
-    // The window, its static texts and the buttons' surroundings are light
-    // blue; edit fields keep the system colours.
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, ColorFromColorRef(kBackgroundColor));
-    setPalette(windowPalette);
-    setAutoFillBackground(true);
-    m_comboOutputFolder->setPalette(QApplication::palette(m_comboOutputFolder));
 
     m_bOpenFolder = IsOpenFolderOn(ReadSetting(kOpenFolder).toStdString());
 
@@ -279,7 +272,7 @@ void CTarnwickDlg::OnInitDialog() {
     m_btnStart->SetBitmaps(picture::kStart, picture::kStart, picture::kStart, picture::kStart);
     m_btnStart->update();
 
-    m_fileList->SetBkColor(ColorFromColorRef(kListBackgroundColor));
+    ApplyColors();
 
     FitControlsToContent();
 
@@ -289,6 +282,30 @@ void CTarnwickDlg::OnInitDialog() {
     FitListColumns();
     // Probing takes a while: the window opens first.
     QMetaObject::invokeMethod(this, &CTarnwickDlg::RestoreSavedList, Qt::QueuedConnection);
+}
+
+void CTarnwickDlg::ApplyColors() {
+    // Under a light palette the window, its static texts and the buttons'
+    // surroundings are light blue and the list pale green, with the
+    // palette's dark text. A dark palette brings light text, unreadable on
+    // those: the window then takes the palette's own colours throughout.
+    const QPalette system = QApplication::palette(this);
+    const bool dark =
+        system.color(QPalette::Window).lightness() < system.color(QPalette::WindowText).lightness();
+    QPalette windowPalette = system;
+    if (!dark) windowPalette.setColor(QPalette::Window, ColorFromColorRef(kBackgroundColor));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+    // Edit fields keep the system colours.
+    m_comboOutputFolder->setPalette(QApplication::palette(m_comboOutputFolder));
+    m_fileList->SetBkColor(dark ? system.color(QPalette::Base)
+                                : ColorFromColorRef(kListBackgroundColor));
+    if (dark) {
+        m_linkHelp->SetColors(system.color(QPalette::Link), system.color(QPalette::LinkVisited),
+                              system.color(QPalette::Highlight).lighter(130));
+    } else {
+        m_linkHelp->SetColors(QColor(0, 0, 238), QColor(85, 26, 139), QColor(255, 0, 0));
+    }
 }
 
 void CTarnwickDlg::LoadInterfaceTexts() {
@@ -438,6 +455,20 @@ void CTarnwickDlg::RestoreWindowLayout() {
     if (widths[kColPath] > 0) m_nPathWidth = widths[kColPath];
 }
 
+void CTarnwickDlg::KeepPlacesOfRefittedControls() {
+    // The label and the field after it were fitted to a new text while the
+    // window may be larger than designed: their designed places are taken
+    // back from where they are now.
+    if (m_designedGeometry.isEmpty()) return;
+    const int dx = std::max(0, width() - m_designedSize.width());
+    const int dy = std::max(0, height() - m_designedSize.height());
+    m_designedGeometry.insert(m_labelOutputFolder,
+                              m_labelOutputFolder->geometry().translated(0, -dy));
+    m_designedGeometry.insert(
+        m_comboOutputFolder,
+        m_comboOutputFolder->geometry().translated(0, -dy).adjusted(0, 0, -dx, 0));
+}
+
 void CTarnwickDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (m_designedGeometry.isEmpty()) {
@@ -503,6 +534,10 @@ void CTarnwickDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CTarnwickDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A palette set for the whole program (a theme switched while the
+    // window is open) replaces the window's colours; the program object
+    // hears of it once.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp) ApplyColors();
     // Delete removes rows, except in a field where it deletes text.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this &&

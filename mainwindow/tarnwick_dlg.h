@@ -94,6 +94,13 @@ public:
     // Removes the first selected row and selects its successor.
     void DeleteSelectedRow();
 
+    // The window's menu (the language of the interface); shown by a right
+    // click on the window's background.
+    std::unique_ptr<QMenu> MakeWindowMenu();
+    // Shows the window in the language of `languageFile` (a name in
+    // languages/) and remembers it for the next start.
+    void UseLanguage(const QString& languageFile);
+
     // The menu of `row` (open its copy, show it in its folder, remove, copy
     // the paths of the selected rows, then the window's settings); shown by
     // a right click.
@@ -116,9 +123,11 @@ public:
     QString m_strJobSummary;
 
     // Probes `paths` one after the other and appends each accepted file; a
-    // refused file is skipped, and one message at the end names every refused
-    // file and why. Used by the add dialog
-    // (with `repairSeparators`) and by drops. Returns the number of rows added.
+    // folder stands for the videos inside it and in its subfolders. A
+    // refused file is skipped, and so is a file the list holds already; one
+    // message at the end names every refused file and why, and counts the
+    // files skipped. Used by the add dialog (with `repairSeparators`), by
+    // drops and for the command line. Returns the number of rows added.
     int AddFiles(const QStringList& paths, bool repairSeparators);
     // True while an add is in progress.
     bool IsAdding() const { return m_nAddDepth > 0; }
@@ -191,6 +200,10 @@ private:
     void LoadInterfaceTexts();
     void PlaceHelpLink();
     void FitControlsToContent();
+    // The designed colours under a light palette, the palette's own under a
+    // dark one.
+    void ApplyColors();
+    void KeepPlacesOfRefittedControls();
     void OnClose();
     void OnListMenuRequested(const QPoint& at);
 

@@ -31,12 +31,15 @@ struct ProfileKey {
 // ---- setting.ini ------------------------------------------------------------
 
 // File name of the language file inside languages/. Read by the main window
-// at start-up and by the progress dialog each time it opens; written only by
-// installation or by hand.
+// at start-up and by the progress dialog each time it opens; written when
+// the user chooses a language in the window's menu. Empty: the language of
+// the system's locale.
 inline constexpr ProfileKey kLanguageFile{"LANGUAGE", "file", ""};
 // Output folder as the folder browser returned it. Read at start-up; written
 // when a folder chosen with Browse has passed its write test.
 inline constexpr ProfileKey kOutputFolder{"PATH", "name", ""};
+// The folder the add dialog showed last; it opens there next time.
+inline constexpr ProfileKey kAddFolder{"PATH", "add", ""};
 // The window's size ("width,height") and the list's column widths
 // ("w0,w1,…"), once the user has changed them; empty: as designed.
 inline constexpr ProfileKey kWindowSize{"WINDOW", "size", ""};
@@ -76,6 +79,8 @@ inline constexpr ProfileKey kUrl{kApplication, "url", ""};  // help link; opened
 // for its dialogs and the pictures drawn with words. A file without it is
 // one of the older Chinese files.
 inline constexpr ProfileKey kLocale{kApplication, "locale", "zh_CN"};
+// The language's own name, shown in the window's language menu.
+inline constexpr ProfileKey kLanguageName{kApplication, "language", ""};
 
 // JIEMIAN, main window
 inline constexpr ProfileKey kHelpLinkText{kControls, "zysybrj", ""};
@@ -176,6 +181,10 @@ inline constexpr ProfileKey kMenuOpenOutput{kHints, "dksc", "打开输出文件"
 inline constexpr ProfileKey kMenuShowInFolder{kHints, "zwjjzxs", "在文件夹中显示"};
 inline constexpr ProfileKey kMenuCopyPath{kHints, "fzlj", "复制路径"};
 inline constexpr ProfileKey kMenuRestoreList{kHints, "hfcqlb", "下次启动时恢复列表"};
+// The window menu's language entries.
+inline constexpr ProfileKey kMenuLanguage{kControls, "yy", "语言"};
+// Files of an add that were in the list already: %1 of them, skipped.
+inline constexpr ProfileKey kAlreadyListed{kMessages, "yzlb", "%1 个文件已在列表中，已跳过"};
 
 // Read by the main window once at start-up.
 inline constexpr std::array kMainWindowTexts{
@@ -240,6 +249,8 @@ inline constexpr std::array kMainWindowTexts{
     kMenuShowInFolder,
     kMenuCopyPath,
     kMenuRestoreList,
+    kMenuLanguage,
+    kAlreadyListed,
 };
 
 // Read by the progress dialog each time it opens.

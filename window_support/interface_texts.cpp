@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "frontend_core/reason_words.h"
+
 namespace {
 
 // Section and key in upper case, as one lookup key: names in the language
@@ -31,7 +33,17 @@ void LoadInterfaceTexts(const std::filesystem::path& languageFile) {
         texts.insert(LookupKey(key.section, key.key),
                      QString::fromStdString(ReadProfileString(languageFile, key)));
     }
+    // Why a file was refused or failed: failure_text words them by key, in
+    // this language where the file has the key, in English where not.
+    for (const velmora::ReasonWord& word : velmora::reason::kAll) {
+        const ProfileKey key{velmora::kReasonSection, word.key, ""};
+        texts.insert(LookupKey(key.section, key.key),
+                     QString::fromStdString(ReadProfileString(languageFile, key)));
+    }
     TheTexts().byKey = std::move(texts);
+    velmora::SetReasonWords([](std::string_view key) {
+        return TheTexts().byKey.value(LookupKey(velmora::kReasonSection, key)).toStdString();
+    });
 }
 
 QString InterfaceText(const ProfileKey& key) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
+#include "engine/container_kind.h"
 #include "engine/input_result.h"
 #include "engine_test_support.h"
 
@@ -202,6 +204,41 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerCase{"oc_cinepak.mkv", kAv + "-c:v cinepak -c:a pcm_s16le", "matroska,webm",
                       "matroska", Layout::kAny, false, "", "matroska"}),
     [](const auto& info) { return testmedia::TestNameOf(info.param.file); });
+
+// The names the window lists and looks for in folders: each container the
+// engine copies, by all its names, and none that it refuses (a writer that
+// changes the video, a playlist or picture sequence) nor one of sound alone.
+TEST(CopyableExtensions, ListsWhatTheEngineCopies) {
+    const std::vector<std::string> list = velmora::CopyableExtensions();
+    const auto listed = [&](const char* name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    for (const char* name : {"mp4",  "mov", "m4v", "3gp", "3g2",  "mkv", "webm", "ts",   "mts",
+                             "m2ts", "m2t", "tod", "mpg", "mpeg", "vob", "mod",  "avi",  "divx",
+                             "wmv",  "asf", "flv", "ogv", "dv",   "nut", "mxf",  "h264", "qt"})
+        EXPECT_TRUE(listed(name)) << name;
+    for (const char* name :
+         {"rm", "rmvb", "m3u8", "jpg", "png", "gif", "mp3", "m4a", "wma", "wav", "txt", ""})
+        EXPECT_FALSE(listed(name)) << name;
+    // Each once, in lower case, without a dot.
+    for (const std::string& name : list) {
+        EXPECT_EQ(std::count(list.begin(), list.end(), name), 1) << name;
+        EXPECT_EQ(name.find_first_of(".ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << name;
+    }
+}
+
+// A WebM file, listed, is one the probe accepts and the job copies.
+TEST(CopyableExtensions, AListedWebmIsCopied) {
+    testmedia::TempDir dir;
+    const fs::path input =
+        Make("vp9_opus_listed.webm", kAv + "-c:v libvpx-vp9 -deadline realtime -c:a libopus");
+    const std::vector<std::string> list = velmora::CopyableExtensions();
+    ASSERT_NE(std::find(list.begin(), list.end(), "webm"), list.end());
+    CopyOk(input, dir / "copy.webm");
+    const Media out(dir / "copy.webm");
+    EXPECT_EQ(out.Count("video"), 1);
+    EXPECT_EQ(out.Count("audio"), 0);
+}
 
 }  // namespace
 }  // namespace enginetest

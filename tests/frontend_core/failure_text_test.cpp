@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/engine_errors.h"
 #include "frontend_core/container_text.h"
+#include "frontend_core/reason_words.h"
 #include "test_media.h"
 
 extern "C" {
@@ -170,6 +173,47 @@ TEST(FailureText, ProbeRefusalSaysWhy) {
         facts.videoCodec = c.videoCodec;
         EXPECT_EQ(ProbeRefusalText(file, facts), PlatformWording(c.text)) << c.text;
     }
+}
+
+// The window words reasons in its language: each reason comes by its key,
+// places filled in the order that language puts them; a key the language
+// lacks keeps the English words, and without words set (the command line)
+// everything is English.
+TEST(FailureText, ReasonsComeFromTheWordsSet) {
+    struct WordsGuard {
+        ~WordsGuard() { velmora::SetReasonWords({}); }
+    } guard;
+    velmora::SetReasonWords([](std::string_view key) -> std::string {
+        if (key == velmora::reason::kDiskFull.key) return "磁盘已满";
+        if (key == velmora::reason::kReadErrorAt.key) return "读取错误（%2），位于 %1";
+        if (key == velmora::reason::kCodecNotInContainer.key) return "%1 容器不能容纳 %2 视频";
+        if (key == velmora::reason::kIsFolder.key) return "这是文件夹，不是文件";
+        return {};
+    });
+    EXPECT_EQ(FailureText(AVERROR(ENOSPC), AV_NOPTS_VALUE, "out/a.mp4"), "磁盘已满");
+    EXPECT_EQ(FailureText(AVERROR(EIO), 33'800'000, "out/a.ts"),
+              "读取错误（Input/output error），位于 00:00:33.800");
+    EXPECT_EQ(FailureText(AVERROR(EACCES), AV_NOPTS_VALUE, "out/a.mp4"), "permission denied");
+
+    testmedia::TempDir dir;
+    velmora::ProbeFacts facts;
+    facts.error = velmora::kErrorCodecNotInContainer;
+    facts.videoCodec = AV_CODEC_ID_FFV1;
+    const std::string file = (dir / "a.mp4").string();
+    std::ofstream(file) << "not read here";
+    EXPECT_EQ(ProbeRefusalText(file, facts), "MP4 容器不能容纳 FFV1 视频");
+    EXPECT_EQ(ProbeRefusalText(dir.path().string(), facts), "这是文件夹，不是文件");
+
+    velmora::SetReasonWords({});
+    EXPECT_EQ(FailureText(AVERROR(ENOSPC), AV_NOPTS_VALUE, "out/a.mp4"), "the disk is full");
+}
+
+// Every reason has a key of its own: two sharing one would show one
+// reason's words for the other.
+TEST(FailureText, ReasonKeysAreDistinct) {
+    std::set<std::string_view> keys;
+    for (const velmora::ReasonWord& word : velmora::reason::kAll)
+        EXPECT_TRUE(keys.insert(word.key).second) << word.key;
 }
 
 }  // namespace

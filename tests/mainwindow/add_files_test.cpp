@@ -8,6 +8,7 @@
 
 #include "controls/check_list_ctrl.h"
 #include "controls/control_button.h"
+#include "engine/container_kind.h"
 #include "tarnwick_dlg.h"
 #include "window_fixture.h"
 
@@ -134,37 +135,69 @@ private slots:
         QVERIFY(g_pEngine);
     }
 
+    // The dialog lists every extension the engine copies, from the engine's
+    // own list (.webm and .mts among them, .rm and sound files not), and
+    // opens in the folder of the last add.
     void addDialogFilter() {
         DialogAnswers answers;
         CTarnwickDlg dlg;
         dlg.OnAddFiles();
         const QStringList filters = answers.lastFilter.split(";;");
         QCOMPARE(filters.size(), 2);
-        QVERIFY(filters[0].startsWith("Media files (*.rm *.rmvb *.flv "));
-        QVERIFY(filters[0].endsWith(" *.wmv *.wm)"));
-        QCOMPARE(filters[0].count("*."), 30);
+        QVERIFY(filters[0].startsWith("Media files (*."));
+        QStringList patterns = filters[0].mid(filters[0].indexOf('(') + 1).chopped(1).split(' ');
+        for (const std::string& extension : velmora::CopyableExtensions())
+            QVERIFY2(patterns.contains("*." + QString::fromStdString(extension)),
+                     extension.c_str());
+        for (const char* pattern : {"*.webm", "*.mts", "*.MP4"})
+            QVERIFY2(patterns.contains(pattern), pattern);
+        for (const char* pattern : {"*.rm", "*.m4a", "*.jpg"})
+            QVERIFY2(!patterns.contains(pattern), pattern);
         QCOMPARE(filters[1], QStringLiteral("All files (*)"));
         // Cancelled: nothing added, nothing said, no engine made.
         QCOMPARE(dlg.FileList().RowCount(), 0);
         QVERIFY(!g_pEngine);
+        QCOMPARE(answers.lastStartFolder, QString());
+    }
+
+    void addDialogStartsInTheLastFolder() {
+        const fs::path folder = m_scratch / "holiday";
+        fs::create_directories(folder);
+        fs::copy_file(VideoMp4(), folder / "beach.mp4");
+        MessageCapture messages;
+        DialogAnswers answers;
+        answers.files = {Q(folder / "beach.mp4")};
+        {
+            CTarnwickDlg dlg;
+            dlg.findChild<CControlButton*>("addButton")->click();
+            QCOMPARE(dlg.FileList().RowCount(), 1);
+        }
+        answers.files.clear();
+        CTarnwickDlg dlg;
+        dlg.findChild<CControlButton*>("addButton")->click();
+        QCOMPARE(answers.filesAsked, 2);
+        QCOMPARE(answers.lastStartFolder, Q(folder));
     }
 
     // Doubled separators in dialog paths are made single; a dropped path is
-    // taken as it comes; the same file twice gives two rows.
+    // taken as it comes. The same file named again, by any of its names,
+    // gives no second row: the end note counts it.
     void separatorsAndDuplicates() {
         const QString folder = Q(VideoMp4().parent_path());
         const QString doubled = folder + "//mw_video.mp4";
+        const fs::path link = m_scratch / "link to video.mp4";
+        fs::create_symlink(VideoMp4(), link);
         MessageCapture messages;
         DialogAnswers answers;
         answers.files = {doubled, Q(VideoMp4())};
         CTarnwickDlg dlg;
 
         dlg.OnAddFiles();
-        dlg.OnDropFiles({doubled});
-        QVERIFY(messages.texts.isEmpty());
-        QCOMPARE(Column(dlg.FileList(), 0), (QStringList{Q(VideoMp4()), Q(VideoMp4()), doubled}));
-        QCOMPARE(Column(dlg.FileList(), 2),
-                 (QStringList{"00:00:01.000", "00:00:01.000", "00:00:01.000"}));
+        QCOMPARE(messages.texts, QStringList{"1 个文件已在列表中，已跳过"});
+        dlg.OnDropFiles({doubled, Q(link), Q(VideoMkv())});
+        QCOMPARE(Column(dlg.FileList(), 0), (QStringList{Q(VideoMp4()), Q(VideoMkv())}));
+        QCOMPARE(Column(dlg.FileList(), 2), (QStringList{"00:00:01.000", "00:00:01.000"}));
+        QCOMPARE(messages.texts.last(), QStringLiteral("2 个文件已在列表中，已跳过"));
     }
 
     void repairDoubledSeparators_data() {
@@ -196,7 +229,7 @@ private slots:
     }
 
     // A real drop on the window adds its files in the order given, after the
-    // drop itself has finished.
+    // drop itself has finished; a file dropped twice is added once.
     void dropOnTheWindow() {
         MessageCapture messages;
         CTarnwickDlg dlg;
@@ -214,10 +247,9 @@ private slots:
         QVERIFY(drop.isAccepted());
         QCOMPARE(dlg.FileList().RowCount(), 0);  // not yet: the drop returns first
 
-        QTRY_COMPARE(dlg.FileList().RowCount(), 3);
-        QCOMPARE(Column(dlg.FileList(), 0),
-                 (QStringList{Q(VideoAvi()), Q(VideoMp4()), Q(VideoAvi())}));
-        QVERIFY(messages.texts.isEmpty());
+        QTRY_COMPARE(messages.texts.size(), 1);
+        QCOMPARE(Column(dlg.FileList(), 0), (QStringList{Q(VideoAvi()), Q(VideoMp4())}));
+        QCOMPARE(messages.texts[0], QStringLiteral("1 个文件已在列表中，已跳过"));
     }
 
     // Names in other scripts and with blanks reach the probe intact, and the
@@ -236,15 +268,53 @@ private slots:
         QVERIFY(messages.texts[0].startsWith("无法使用文件:歌曲 ü.m4a (no video)\n"));
     }
 
-    // A dropped folder goes to the probe like a file and is refused.
-    void droppedFolderIsRefused() {
+    // A folder dropped on the window adds the videos inside it and in its
+    // subfolders, in the order of their names (numbers as numbers); files of
+    // other kinds are passed over without a word, a link back up the tree
+    // adds nothing twice, and a file named again after its folder is counted
+    // as already listed.
+    void droppedFolderAddsItsVideos() {
+        const fs::path top = m_scratch / "camera";
+        fs::create_directories(top / "day 2" / "evening");
+        fs::copy_file(VideoMp4(), top / "a.mp4");
+        fs::copy_file(VideoMkv(), top / "day 2" / "b.MKV");
+        fs::copy_file(VideoAvi(), top / "day 2" / "evening" / "clip10.avi");
+        fs::copy_file(VideoAvi(), top / "day 2" / "evening" / "clip2.avi");
+        fs::copy_file(AudioOnly(), top / "day 2" / "song.m4a");
+        TempProgramFolder::WriteFile(top / "notes.txt", "shot list");
+        TempProgramFolder::WriteFile(top / "cover.jpg", "not looked at");
+        fs::create_directory_symlink(top, top / "day 2" / "back to camera");
+
         MessageCapture messages;
         CTarnwickDlg dlg;
-        dlg.OnDropFiles({Q(m_scratch.path()), Q(VideoMp4())});
-        QCOMPARE(dlg.FileList().RowCount(), 1);
-        QCOMPARE(messages.texts.size(), 1);
-        QVERIFY(messages.texts[0].contains(Q(m_scratch.path().filename())));
-        QVERIFY(messages.texts[0].contains("it is a folder, not a file"));
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(Q(top)), QUrl::fromLocalFile(Q(top / "a.mp4"))});
+        const QPoint where = dlg.rect().center();
+        QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dlg, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dlg, &drop);
+
+        QTRY_COMPARE(messages.texts.size(), 1);
+        QCOMPARE(Column(dlg.FileList(), 0),
+                 (QStringList{Q(top / "a.mp4"), Q(top / "day 2" / "b.MKV"),
+                              Q(top / "day 2" / "evening" / "clip2.avi"),
+                              Q(top / "day 2" / "evening" / "clip10.avi")}));
+        QCOMPARE(messages.texts[0], QStringLiteral("1 个文件已在列表中，已跳过"));
+    }
+
+    // A folder with no video in it adds nothing and says nothing.
+    void folderWithoutVideos() {
+        const fs::path empty = m_scratch / "documents";
+        fs::create_directories(empty);
+        TempProgramFolder::WriteFile(empty / "letter.txt", "dear");
+        MessageCapture messages;
+        CTarnwickDlg dlg;
+        QCOMPARE(dlg.AddFiles({Q(empty)}, false), 0);
+        QVERIFY(messages.texts.isEmpty());
     }
 
     // A close request in the middle of a long add ends the add after the
@@ -253,8 +323,7 @@ private slots:
         MessageCapture messages;
         CTarnwickDlg dlg;
         dlg.show();
-        QStringList paths;
-        for (int i = 0; i < 40; ++i) paths << Q(VideoMp4());
+        const QStringList paths = Copies(40);
 
         bool engineAliveAtClose = false;
         bool visibleAfterClose = false;
@@ -287,7 +356,7 @@ private slots:
         CTarnwickDlg dlg;
         dlg.show();
         messages.onMessage = [&](const QString&) { dlg.close(); };
-        dlg.AddFiles({Q(VideoMp4()), Q(AudioOnly()), Q(VideoMp4())}, false);
+        dlg.AddFiles({Q(VideoMp4()), Q(AudioOnly()), Q(VideoMkv())}, false);
         QCOMPARE(messages.texts.size(), 1);
         QCOMPARE(dlg.FileList().RowCount(), 2);
         QVERIFY(!dlg.isVisible());
@@ -300,8 +369,7 @@ private slots:
         MessageCapture messages;
         CTarnwickDlg dlg;
         dlg.show();
-        QStringList paths;
-        for (int i = 0; i < 20; ++i) paths << Q(VideoMp4());
+        const QStringList paths = Copies(20);
         QObject::connect(dlg.FileList().model(), &QAbstractItemModel::rowsInserted, &dlg, [&] {
             if (dlg.FileList().RowCount() != 3) return;
             auto* progress = dlg.findChild<QProgressDialog*>("addProgress");
@@ -349,6 +417,20 @@ private:
     }
 
     std::unique_ptr<TempProgramFolder> m_folder;
+    // `count` files with the same video under names of their own, so none
+    // of them is one the list holds already.
+    QStringList Copies(int count) {
+        const fs::path folder = m_scratch / ("copies of " + std::to_string(count));
+        fs::create_directories(folder);
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const fs::path copy = folder / ("video " + std::to_string(i) + ".mp4");
+            if (!fs::exists(copy)) fs::copy_file(VideoMp4(), copy);
+            paths << Q(copy);
+        }
+        return paths;
+    }
+
     testmedia::TempDir m_scratch;
 };
 

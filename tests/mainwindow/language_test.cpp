@@ -2,24 +2,39 @@
 // and Qt's own dialogs follow the language file.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "controls/check_list_ctrl.h"
 #include "controls/control_button.h"
+#include "frontend_core/failure_text.h"
+#include "frontend_core/reason_words.h"
 #include "interface_texts.h"
+#include "mainwindow/language_choice.h"
 #include "resources/pictures.h"
 #include "tarnwick_dlg.h"
 #include "window_fixture.h"
 
 using windowtest::MessageCapture;
 using windowtest::TempProgramFolder;
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/error.h>
+}
 
 namespace {
 
@@ -120,6 +135,133 @@ private slots:
         QCOMPARE(InterfaceText(lang::kJobNothingChecked), QStringLiteral("请先选中文件!"));
         QCOMPARE(PictureOf(dlg, "addButton"), (SetPictureLanguage(PictureLanguage::kChinese),
                                                LoadPicture(picture::kAddFiles).toImage()));
+    }
+
+    // Why a file is refused is worded in the window's language: the
+    // Chinese window names no reason in English.
+    void reasonsFollowTheLanguage() {
+        TempProgramFolder folder;
+        UseShipped(folder, "chinese.ini");
+        MessageCapture messages;
+        CTarnwickDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const std::filesystem::path empty = folder.path() / "empty.mp4";
+        const std::filesystem::path text = folder.path() / "notes.mkv";
+        TempProgramFolder::WriteFile(empty, "");
+        TempProgramFolder::WriteFile(text, "just some words, not a video");
+        DropOn(dlg, {windowtest::Q(empty), windowtest::Q(text)});
+        QTRY_COMPARE(messages.texts.size(), 1);
+        const QString message = messages.texts.first();
+        QVERIFY2(message.contains(QStringLiteral("文件是空的")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("不是视频文件")), qPrintable(message));
+        for (const QString& english :
+             {QStringLiteral("the file is empty"), QStringLiteral("not a video file")})
+            QVERIFY2(!message.contains(english), qPrintable(message));
+    }
+
+    // Every reason has its words in every shipped language, and the words
+    // keep the places the English text has.
+    void everyReasonInEveryShippedLanguage() {
+        for (const char* name : {"english.ini", "chinese.ini"}) {
+            const std::filesystem::path file =
+                std::filesystem::path(VELMORA_BIN_DIR) / "languages" / name;
+            for (const velmora::ReasonWord& word : velmora::reason::kAll) {
+                const std::string text =
+                    ReadProfileString(file, ProfileKey{velmora::kReasonSection, word.key, ""});
+                QVERIFY2(!text.empty(), word.key.data());
+                for (const char* place : {"%1", "%2"}) {
+                    QCOMPARE(text.find(place) != std::string::npos,
+                             word.english.find(place) != std::string_view::npos);
+                }
+            }
+        }
+    }
+
+    // A first start takes the language of the system's locale; a language
+    // chosen once is kept whatever the locale.
+    void firstStartTakesTheSystemLanguage() {
+        const QList<LanguageFile> shipped = {{"chinese.ini", "zh_CN", "简体中文"},
+                                             {"english.ini", "en", "English"}};
+        const struct {
+            const char* locale;
+            const char* file;
+        } cases[] = {{"zh_CN", "chinese.ini"},
+                     {"zh_TW", "chinese.ini"},
+                     {"en_GB", "english.ini"},
+                     {"de_DE", "english.ini"},
+                     {"C", "english.ini"}};
+        for (const auto& c : cases)
+            QCOMPARE(LanguageFileFor(QLocale(QLatin1String(c.locale)), shipped),
+                     QLatin1String(c.file));
+
+        TempProgramFolder folder;
+        UseShipped(folder, "chinese.ini");
+        UseShipped(folder, "english.ini");
+        folder.WriteSettings("[DIR]\nopen=1\n");
+        MessageCapture messages;
+        {
+            CTarnwickDlg dlg;
+            QCOMPARE(LanguageFileName(), LanguageFileFor(QLocale::system(), AvailableLanguages()));
+        }
+        folder.WriteSettings("[LANGUAGE]\nfile=chinese.ini\n");
+        CTarnwickDlg dlg;
+        QCOMPARE(LanguageFileName(), QStringLiteral("chinese.ini"));
+        QCOMPARE(dlg.findChild<QLabel*>("outputFolderLabel")->text(), QStringLiteral("输出目录"));
+    }
+
+    // A right click on the window's background opens its menu; choosing a
+    // language there shows every text in it at once and keeps it for the
+    // next start.
+    void languageMenuSwitchesAtOnce() {
+        TempProgramFolder folder;
+        UseShipped(folder, "chinese.ini");
+        UseShipped(folder, "english.ini");
+        MessageCapture messages;
+        CTarnwickDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+        QStringList offered;
+        QTimer::singleShot(0, &dlg, [&offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions()) offered << action->text();
+            if (QMenu* languages = menu->findChild<QMenu*>("languageMenu"))
+                for (QAction* action : languages->actions()) offered << action->text();
+            menu->close();
+        });
+        const QPoint background(dlg.width() - 4, dlg.height() - 4);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, background, dlg.mapToGlobal(background));
+        QApplication::sendEvent(&dlg, &click);
+        QCOMPARE(offered, (QStringList{"Language", "English", "简体中文"}));
+
+        const std::unique_ptr<QMenu> menu = dlg.MakeWindowMenu();
+        QMenu* languages = menu->findChild<QMenu*>("languageMenu");
+        QVERIFY(languages);
+        for (QAction* action : languages->actions())
+            if (action->data().toString() == QLatin1String("chinese.ini")) action->trigger();
+
+        QCOMPARE(dlg.findChild<QLabel*>("outputFolderLabel")->text(), QStringLiteral("输出目录"));
+        QCOMPARE(dlg.FileList().headerItem()->text(CTarnwickDlg::kColStatus),
+                 QStringLiteral("状态"));
+        QCOMPARE(QString::fromStdString(FailureText(AVERROR(ENOSPC), AV_NOPTS_VALUE, "a.mp4")),
+                 QStringLiteral("磁盘已满"));
+        QVERIFY(folder.ReadSettings().find("file=chinese.ini") != std::string::npos);
+    }
+
+private:
+    static void DropOn(CTarnwickDlg& dlg, const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        // A drop comes after the drag has entered the window.
+        const QPoint at(dlg.width() / 2, dlg.height() / 3);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &drop);
     }
 };
 

@@ -105,17 +105,23 @@ private slots:
         QVERIFY(folder.ReadSettings().find("Videos") == std::string::npos);
     }
 
+    // Without a language file to read, every text is empty but the fixed
+    // ones. (A start whose settings name no language takes one of those
+    // there are: the language tests show which.)
     void missingFilesGiveEmptyTexts_data() {
         QTest::addColumn<QString>("settings");
-        QTest::newRow("no setting.ini") << QString();
-        QTest::newRow("no language file") << QStringLiteral("[LANGUAGE]\nfile=gone.ini\n");
-        QTest::newRow("no language key") << QStringLiteral("[PATH]\nname=\n");
+        QTest::addColumn<bool>("otherLanguage");
+        QTest::newRow("no setting.ini") << QString() << false;
+        QTest::newRow("no language file") << QStringLiteral("[LANGUAGE]\nfile=gone.ini\n") << true;
+        QTest::newRow("no language key") << QStringLiteral("[PATH]\nname=\n") << false;
     }
 
     void missingFilesGiveEmptyTexts() {
         QFETCH(QString, settings);
+        QFETCH(bool, otherLanguage);
         TempProgramFolder folder;
-        folder.WriteLanguage("test.ini", windowtest::kLanguageText);  // present, never named
+        // Present, but not the one named.
+        if (otherLanguage) folder.WriteLanguage("test.ini", windowtest::kLanguageText);
         if (!settings.isNull()) folder.WriteSettings(settings.toStdString());
         MessageCapture messages;
         CTarnwickDlg dlg;

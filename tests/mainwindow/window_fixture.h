@@ -162,11 +162,13 @@ private:
 class DialogAnswers {
 public:
     DialogAnswers() {
-        m_previousFiles = SetFilesChooser([this](QWidget*, const QString& filter) {
-            ++filesAsked;
-            lastFilter = filter;
-            return files;
-        });
+        m_previousFiles =
+            SetFilesChooser([this](QWidget*, const QString& filter, const QString& startFolder) {
+                ++filesAsked;
+                lastFilter = filter;
+                lastStartFolder = startFolder;
+                return files;
+            });
         m_previousFolder = SetFolderChooser([this](QWidget*, const QString& title) {
             ++folderAsked;
             lastTitle = title;
@@ -185,6 +187,7 @@ public:
     int filesAsked = 0;
     int folderAsked = 0;
     QString lastFilter;
+    QString lastStartFolder;  // where the open dialog was to start
     QString lastTitle;
 
 private:

@@ -16,13 +16,14 @@ namespace {
 
 const fs::path kBin = VELMORA_BIN_DIR;
 
-TEST(ShippedFiles, SettingsChooseEnglishAndOpenTheFolder) {
+// The shipped settings name no language, so a first start takes the
+// system's; English, the language taken where none fits, ships beside.
+TEST(ShippedFiles, SettingsLeaveTheLanguageToTheSystemAndOpenTheFolder) {
     const fs::path settings = SettingsPath(kBin);
     ASSERT_TRUE(fs::is_regular_file(settings));
-    EXPECT_EQ(ReadProfileString(settings, kLanguageFile), "english.ini");
+    EXPECT_EQ(ReadProfileString(settings, kLanguageFile), "");
     EXPECT_TRUE(IsOpenFolderOn(ReadProfileString(settings, kOpenFolder)));
-    EXPECT_TRUE(
-        fs::is_regular_file(LanguagePath(kBin, ReadProfileString(settings, kLanguageFile))));
+    EXPECT_TRUE(fs::is_regular_file(LanguagePath(kBin, "english.ini")));
 }
 
 class LanguageFile : public testing::TestWithParam<const char*> {};

@@ -178,8 +178,8 @@ int OutputFile::Finish() {
     if (m_fd < 0) return AVERROR(EBADF);
     // Whatever the context still holds belongs in the file.
     if (const int rc = m_io.Close(); rc < 0) return rc;
-    // On disk before it takes its final name: a name given out is always a
-    // whole file, even after a power cut (unless the run asked for no flush).
+        // On disk before it takes its final name: a name given out is always a
+        // whole file, even after a power cut (unless the run asked for no flush).
 #ifdef _WIN32
     if (m_sync && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(m_fd))))
         return AVERROR(EIO);

@@ -68,7 +68,6 @@ void CTarnwickDlg::OnListMenuRequested(const QPoint& at) {
     menu->exec(m_fileList->viewport()->mapToGlobal(at));
 }
 
-
 void CTarnwickDlg::OnRowDoubleClicked(int row) {
     const QString output = OutputOfRow(row);
     if (!output.isEmpty()) OpenOrTell(this, output);

@@ -234,7 +234,10 @@ private slots:
         const QPoint background(dlg.width() - 4, dlg.height() - 4);
         QContextMenuEvent click(QContextMenuEvent::Mouse, background, dlg.mapToGlobal(background));
         QApplication::sendEvent(&dlg, &click);
-        QCOMPARE(offered, (QStringList{"Language", "English", "简体中文"}));
+        // The language submenu first, then (after a separator) the window's
+        // settings.
+        QCOMPARE(offered, (QStringList{"Language", "", "Restore the list at the next start",
+                                       "English", "简体中文"}));
 
         const std::unique_ptr<QMenu> menu = dlg.MakeWindowMenu();
         QMenu* languages = menu->findChild<QMenu*>("languageMenu");

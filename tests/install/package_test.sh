@@ -50,7 +50,10 @@ pages=(velmora-cli.1.gz)
 for page in "${pages[@]}"; do
   file=$work/root/usr/share/man/man1/$page
   [ -f "$file" ] || fail "missing man page $page"
-  gzip -dc "$file" | head -n 1 | grep -q '^\.TH ' || fail "$page is not a man page"
+  # The title line comes first, after the preprocessor line ('\" t) of a
+  # page with tables.
+  gzip -dc "$file" | grep -v "^'\\\\\" " | head -n 1 | grep -q '^\.TH ' ||
+    fail "$page is not a man page"
   header=$(od -An -tx1 -N8 "$file" | tr -d ' \n')
   [ "${header:6:10}" = 0000000000 ] || fail "$page's gzip header holds a name or a time: $header"
 done

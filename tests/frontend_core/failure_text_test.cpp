@@ -192,7 +192,7 @@ TEST(FailureText, ReasonsComeFromTheWordsSet) {
     });
     EXPECT_EQ(FailureText(AVERROR(ENOSPC), AV_NOPTS_VALUE, "out/a.mp4"), "磁盘已满");
     EXPECT_EQ(FailureText(AVERROR(EIO), 33'800'000, "out/a.ts"),
-              "读取错误（Input/output error），位于 00:00:33.800");
+              PlatformWording("读取错误（Input/output error），位于 00:00:33.800"));
     EXPECT_EQ(FailureText(AVERROR(EACCES), AV_NOPTS_VALUE, "out/a.mp4"), "permission denied");
 
     testmedia::TempDir dir;

@@ -28,6 +28,7 @@
 #include "engine/av_converter.h"
 #include "engine/engine_errors.h"
 #include "engine/output_name.h"
+#include "engine/publish_queue.h"
 #include "engine/utf8_path.h"
 #include "frontend_core/container_text.h"
 #include "frontend_core/failure_text.h"
@@ -173,6 +174,7 @@ void TakeOutcome(const JobFile& f, FileResult& r) {
             break;
         case JobFile::Outcome::kSkipped:
         case JobFile::Outcome::kPending:
+        case JobFile::Outcome::kBeingNamed:
             r.status = FileResult::Status::kSkipped;
             r.reason = "not started";
             r.output.clear();
@@ -223,6 +225,10 @@ struct Run {
     std::map<std::string, std::string> madeFolders;  // below -> why it could not be made
 
     std::atomic<int> finished{0};  // entries of `work` with their final result
+
+    // Names the lanes' outputs, in the order they were finished, while the
+    // lanes go on copying; its thread finishes their entries.
+    std::shared_ptr<velmora::PublishQueue> publisher = std::make_shared<velmora::PublishQueue>();
 
     std::mutex printing;  // standard error: the progress and the lanes' messages
     ProgressPrinter* progress = nullptr;
@@ -292,12 +298,24 @@ bool Prepare(Run& run, size_t at, Entry& e) {
     return true;
 }
 
+// Counts the entry at position `at` of the run as finished and writes its
+// line (once the lines before it have gone), the progress cleared first in
+// case both share a terminal.
+void Finished(Run& run, size_t at, const Entry& e) {
+    run.finished.fetch_add(1, std::memory_order_relaxed);
+    if (!e.decided) return;
+    const std::lock_guard lock(run.printing);
+    if (run.progress) run.progress->Clear();
+    run.report->Ready(run.work[at], LineOf(run.options, e.result));
+}
+
 // Probes the entry at position `at` of the run and copies it right away, so
 // that the copy takes the input the probe opened and analysed. An entry a
-// stop reaches before its copy is left undecided: not started.
-void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
+// stop reaches before its copy is left undecided: not started. Returns false
+// when the entry is finished later, once its output is named.
+bool ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     const velmora::ProbeFacts probe = ProbeFile(lane.engine, e.result.input);
-    if (StopSignal() != 0) return;
+    if (StopSignal() != 0) return true;
     if (probe.error < 0 && !ReportSharesStandardError())
         Say(run,
             ShownName(e.result.input) + ": refused: " + ProbeRefusalText(e.result.input, probe));
@@ -308,7 +326,7 @@ void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     {
         std::unique_lock lock(run.mutex);
         while (run.namedUpTo != at) {
-            if (StopSignal() != 0) return;
+            if (StopSignal() != 0) return true;
             run.named.wait_for(lock, std::chrono::milliseconds(10));
         }
         if (probe.error < 0)
@@ -318,7 +336,7 @@ void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
         ++run.namedUpTo;
     }
     run.named.notify_all();
-    if (!copy) return;
+    if (!copy) return true;
 
     JobFile f;
     f.input = e.result.input;
@@ -331,15 +349,22 @@ void ProbeAndCopy(Run& run, Lane& lane, size_t at, Entry& e, StopWatch watch) {
     if (e.result.duration) f.endSeconds = *e.result.duration;
     lane.engine.m_nProgress.store(0, std::memory_order_relaxed);
     lane.copying.store(static_cast<long long>(at), std::memory_order_relaxed);
-    RunFile(lane.engine, f, watch);
+    RunFile(lane.engine, f, watch, [&run, at, &e](const JobFile& named) {
+        TakeOutcome(named, e.result);
+        e.decided = true;
+        Finished(run, at, e);
+    });
     lane.copying.store(-1, std::memory_order_relaxed);
+    if (f.outcome == JobFile::Outcome::kBeingNamed) return false;
     TakeOutcome(f, e.result);
     e.decided = true;
+    return true;
 }
 
 // A lane takes the next file of the run until none is left or a stop came.
 void RunLane(Run& run, Lane& lane, StopWatch watch) {
     lane.engine.m_bKeepProbedInput = true;
+    lane.engine.SharePublisher(run.publisher);
     for (;;) {
         size_t at = 0;
         {
@@ -348,15 +373,7 @@ void RunLane(Run& run, Lane& lane, StopWatch watch) {
             at = run.nextToTake++;
         }
         Entry& e = run.entries[run.work[at]];
-        ProbeAndCopy(run, lane, at, e, watch);
-        run.finished.fetch_add(1, std::memory_order_relaxed);
-        if (e.decided) {
-            // The line goes out now (or once the lines before it have), the
-            // progress cleared first in case both share a terminal.
-            const std::lock_guard lock(run.printing);
-            if (run.progress) run.progress->Clear();
-            run.report->Ready(run.work[at], LineOf(run.options, e.result));
-        }
+        if (ProbeAndCopy(run, lane, at, e, watch)) Finished(run, at, e);
     }
 }
 
@@ -425,6 +442,8 @@ void RunEntries(const CliOptions& options, std::vector<Entry>& entries, ReportSt
         }
         for (auto& thread : threads) thread.join();
     }
+    // The last outputs are named, and every output folder flushed once.
+    run.publisher->FlushFolders();
     {
         const std::lock_guard lock(run.printing);
         progress.Clear();

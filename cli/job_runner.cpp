@@ -23,32 +23,14 @@ std::string FfmpegName(const std::string& name) {
 #endif
 }
 
-void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch) {
-    if (StopSignal() != 0) {
-        file.outcome = JobFile::Outcome::kSkipped;
-        return;
-    }
-    JobItem item{FfmpegName(file.input), FfmpegName(file.output), file.endSeconds};
-    if (!file.name.first.empty()) item.name = {FfmpegName(file.name.first), file.name.number};
-    item.outputRoot = file.outputRoot;
-    if (file.setAsideIfStopped) item.whenStopped = velmora::StoppedCopy::kSetAside;
-    item.sync = file.sync;
-    engine.StartJob({item});
-    // StartJob() lowers the stop request: a stop that came before it is
-    // passed on after it. A short file is copied in a few milliseconds, so
-    // waiting in steps would cost as much as the copy.
-    if (watch == StopWatch::kHere) {
-        while (engine.IsRunning()) {
-            if (StopSignal() != 0) engine.m_bStop.store(true, std::memory_order_relaxed);
-            std::this_thread::sleep_for(kWaitInterval);
-        }
-    }
-    engine.Join();
+namespace {
 
+// Fills in the outcome of `file` from the engine's record of it. A record
+// left pending was stopped when `stopRequested`, and cannot be run otherwise.
+void TakeResult(const InputResult& result, bool stopRequested, JobFile& file) {
     // The engine says what it left on disk and under which name: the next
     // free one when the planned one was taken by the time the output was
     // finished, or the name a stopped copy was set aside under.
-    const InputResult result = ReadInputResult(engine, 0);
     if (result.output != FfmpegName(file.output)) file.output = result.output;
     file.written = result.outcome;
     file.strandedPart = result.strandedPart;
@@ -68,7 +50,7 @@ void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch) {
         default:
             break;
     }
-    if (engine.m_bStop.load(std::memory_order_relaxed)) {
+    if (stopRequested) {
         // The stop may have come before the first picture: only a file the
         // engine left a shortened copy of is a stopped one.
         const bool kept = result.outcome == velmora::OutputOutcome::kKeptShortened ||
@@ -79,4 +61,46 @@ void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch) {
         // request: it cannot be run.
         file.outcome = JobFile::Outcome::kFailed;
     }
+}
+
+}  // namespace
+
+void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch,
+             std::function<void(JobFile&)> whenNamed) {
+    if (StopSignal() != 0) {
+        file.outcome = JobFile::Outcome::kSkipped;
+        return;
+    }
+    JobItem item{FfmpegName(file.input), FfmpegName(file.output), file.endSeconds};
+    if (!file.name.first.empty()) item.name = {FfmpegName(file.name.first), file.name.number};
+    item.outputRoot = file.outputRoot;
+    if (file.setAsideIfStopped) item.whenStopped = velmora::StoppedCopy::kSetAside;
+    item.sync = file.sync;
+    if (whenNamed) {
+        item.named = [file, whenNamed = std::move(whenNamed)](const InputResult& result) {
+            JobFile named = file;
+            // Left pending, a named output is a stopped copy.
+            TakeResult(result, true, named);
+            whenNamed(named);
+        };
+    }
+    if (watch == StopWatch::kElsewhere) {
+        engine.RunJob({item});
+    } else {
+        engine.StartJob({item});
+        // StartJob() lowers the stop request: a stop that came before it is
+        // passed on after it. A short file is copied in a few milliseconds,
+        // so waiting in steps would cost as much as the copy.
+        while (engine.IsRunning()) {
+            if (StopSignal() != 0) engine.m_bStop.store(true, std::memory_order_relaxed);
+            std::this_thread::sleep_for(kWaitInterval);
+        }
+        engine.Join();
+    }
+    const InputResult result = ReadInputResult(engine, 0);
+    if (result.outcome == velmora::OutputOutcome::kBeingNamed) {
+        file.outcome = JobFile::Outcome::kBeingNamed;
+        return;
+    }
+    TakeResult(result, engine.m_bStop.load(std::memory_order_relaxed), file);
 }

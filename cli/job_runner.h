@@ -4,6 +4,7 @@
 // request (StopSignal()) on to the engine's worker.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/container_record.h"
@@ -21,7 +22,9 @@ struct JobFile {
     bool sync = true;                // the output reaches the disk before it is named
     double endSeconds = 0;           // what 100 % means; 0 = unknown
 
-    enum class Outcome { kPending, kDone, kFailed, kStopped, kSkipped };
+    // kBeingNamed: copied, and handed to the naming, which tells the
+    // outcome later (RunFile()'s `whenNamed`).
+    enum class Outcome { kPending, kDone, kFailed, kStopped, kSkipped, kBeingNamed };
     Outcome outcome = Outcome::kPending;
     int error = 0;  // the engine's code for a failed file
     // Where in the input reading failed, in microseconds; AV_NOPTS_VALUE
@@ -40,9 +43,10 @@ struct JobFile {
 
 // Who passes a stop request (StopSignal()) on to the engine while it copies.
 enum class StopWatch {
-    kHere,       // RunFile() does, looking every few milliseconds
-    kElsewhere,  // another thread raises m_bStop until the worker has ended;
-                 // RunFile() only waits, and returns the moment the copy ends
+    kHere,       // RunFile() does, looking every few milliseconds, while
+                 // the engine's worker thread copies
+    kElsewhere,  // another thread raises m_bStop until the copy has ended;
+                 // RunFile() copies on the calling thread
 };
 
 // Runs `file` as a job of its own on `engine` and fills in its outcome. The
@@ -51,7 +55,13 @@ enum class StopWatch {
 // (kStopped; `written` says whether under its final name or set aside), or
 // is kSkipped when the engine wrote nothing. The engine's
 // progress fields can be read from another thread meanwhile.
-void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch);
+//
+// With `whenNamed`, RunFile() does not wait for the output's name (its
+// flush to the disk, its rename): the file comes back kBeingNamed, and
+// `whenNamed` gets a copy of it with its outcome, on the engine's naming
+// thread, once the output is named (CAVConverter::Publisher()).
+void RunFile(CAVConverter& engine, JobFile& file, StopWatch watch,
+             std::function<void(JobFile&)> whenNamed = {});
 
 // The name FFmpeg is given for a file: a relative name that looks like a
 // URL ("a:b.mp4") would otherwise be taken for a protocol.

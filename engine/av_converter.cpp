@@ -5,6 +5,7 @@
 
 #include "engine/engine_errors.h"
 #include "engine/probed_input.h"
+#include "engine/publish_queue.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -41,7 +42,7 @@ void CAVConverter::ResetInputResult(int index) {
     m_results[index].output = m_ppszOutputs[index];
 }
 
-void CAVConverter::StartJob(const std::vector<JobItem>& items) {
+void CAVConverter::PrepareJob(const std::vector<JobItem>& items) {
     const int count = static_cast<int>(items.size());
     // Waits for a previous worker, so the record is ours to fill.
     AllocNames(count);
@@ -51,8 +52,8 @@ void CAVConverter::StartJob(const std::vector<JobItem>& items) {
     for (int i = 0; i < count; ++i) {
         m_ppszInputs[i] = items[i].input;
         m_ppszOutputs[i] = items[i].output;
-        m_outputPlans[i] = {items[i].name, items[i].outputRoot, items[i].whenStopped,
-                            items[i].sync};
+        m_outputPlans[i] = {items[i].name, items[i].outputRoot, items[i].whenStopped, items[i].sync,
+                            items[i].named};
         m_dEnd[i] = items[i].end;
     }
     m_nCurrent.store(-1, std::memory_order_relaxed);
@@ -60,7 +61,29 @@ void CAVConverter::StartJob(const std::vector<JobItem>& items) {
     // before its first packet.
     m_bStop.store(false, std::memory_order_relaxed);
     m_nProgress.store(0, std::memory_order_relaxed);
+    Publisher();  // made here, by the thread that owns the engine
+}
+
+void CAVConverter::StartJob(const std::vector<JobItem>& items) {
+    PrepareJob(items);
     Start();
+}
+
+void CAVConverter::RunJob(const std::vector<JobItem>& items) {
+    PrepareJob(items);
+    m_nWorkerResult.store(0, std::memory_order_relaxed);
+    m_bRunning.store(true, std::memory_order_relaxed);
+    WorkerProc();
+}
+
+void CAVConverter::SharePublisher(std::shared_ptr<velmora::PublishQueue> queue) {
+    Join();
+    m_publisher = std::move(queue);
+}
+
+const std::shared_ptr<velmora::PublishQueue>& CAVConverter::Publisher() {
+    if (!m_publisher) m_publisher = std::make_shared<velmora::PublishQueue>();
+    return m_publisher;
 }
 
 void CAVConverter::Start() {

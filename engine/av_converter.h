@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@
 #include "engine/probe_facts.h"
 
 namespace velmora {
+class OutputFile;
 class ProbedInput;
+class PublishQueue;
 struct InputSession;
 }  // namespace velmora
 
@@ -56,6 +59,8 @@ struct OutputPlan {
     StoppedCopy whenStopped = StoppedCopy::kKeep;
     // The output reaches the disk before it is named (OutputFile::SkipSync()).
     bool sync = true;
+    // See JobItem::named.
+    std::function<void(const InputResult&)> named;
 };
 
 }  // namespace velmora
@@ -79,6 +84,12 @@ struct JobItem {
     std::string outputRoot;
     velmora::StoppedCopy whenStopped = velmora::StoppedCopy::kKeep;
     bool sync = true;  // see velmora::OutputPlan::sync
+    // When set, the job does not wait for the output to be named: the
+    // input's record is left pending with the outcome kBeingNamed, and
+    // `named` gets the final record, on the naming thread, once the output
+    // has its name (or has failed). The caller must outlive the naming:
+    // CAVConverter::Publisher()->Drain() waits for it.
+    std::function<void(const InputResult&)> named;
 };
 
 // Result of Probe() for a file a job could copy. Any other result is
@@ -211,9 +222,23 @@ public:
     // velmora::kErrorNoThread.
     void Start();
 
+    // The same job as StartJob(), run to its end on the calling thread
+    // instead of a worker thread of its own: for a front end that already
+    // runs each engine on a thread of its own. m_bStop still ends it.
+    void RunJob(const std::vector<JobItem>& items);
+
     // Waits for the worker, if one was started. Safe to call at any time
     // from the thread that calls Start().
     void Join();
+
+    // The queue that names finished outputs while the next input is copied
+    // (see PublishQueue). Each engine makes its own unless given one to
+    // share before its first job: engines that run side by side share one,
+    // so their outputs are named in the order they were finished and their
+    // folders flushed once. A job whose items have no `named` callback waits
+    // for its names and flushes its folders before it ends.
+    void SharePublisher(std::shared_ptr<velmora::PublishQueue> queue);
+    const std::shared_ptr<velmora::PublishQueue>& Publisher();
 
     // Closes the input a probe kept (see m_bKeepProbedInput), unless a job
     // is running (its worker takes or drops it by itself). From the thread
@@ -233,16 +258,18 @@ private:
     void WorkerProc();
     // Back to pending, with no error and no packets counted.
     void ResetInputResult(int index);
-    // Copies input `index`, fills its record and publishes it.
+    // Fills the job record from `items` (see StartJob()).
+    void PrepareJob(const std::vector<JobItem>& items);
+    // Copies input `index`, fills its record and publishes it, or leaves
+    // that to the naming of its output.
     void RunInput(int index);
     // The copy of RunInput(), up to the status it ends in; fills the record
     // but for its status.
     struct InputEnd;
     InputEnd CopyInput(int index, std::unique_ptr<velmora::InputSession>& taken);
-    // Gives the finished (or stopped) output of input `index` its name.
-    int NameOutput(int index, velmora::InputSession& session, bool stopped);
-    // Whether `name` is planned for an input of the job other than `index`.
-    bool PlannedForAnother(int index, const std::string& name) const;
+    // Hands the finished (or stopped) output of input `index` to the
+    // publisher, which names it and then publishes the input's record.
+    void SubmitOutput(int index, std::unique_ptr<velmora::OutputFile> file, const InputEnd& end);
     // Records why input `index` failed (and where in the input reading
     // failed, in microseconds), then marks it failed.
     void Fail(int index, int error, std::int64_t at = INT64_MIN);
@@ -253,8 +280,10 @@ private:
     // m_bKeepProbedInput). Used by the probe and by the worker, never at once:
     // each joins the other first.
     std::unique_ptr<velmora::ProbedInput> m_probed;
-    // The planned names of the job (NameKey()), with how many inputs each.
-    std::map<std::string, int> m_plannedNames;
+    // The planned names of the job (NameKey()), with how many inputs each;
+    // shared with the namings of the job, which may outlast it.
+    std::shared_ptr<const std::map<std::string, int>> m_plannedNames;
+    std::shared_ptr<velmora::PublishQueue> m_publisher;
     std::thread m_worker;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nWorkerResult{0};

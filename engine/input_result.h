@@ -26,6 +26,8 @@ enum class OutputOutcome : std::int8_t {
                       // (StoppedCopy::kSetAside): the copy, set aside under
                       // "<final name>.velmora-stopped.part" (numbered when
                       // taken), never under its final name
+    kBeingNamed,      // handed to the naming, whose callback gets the record
+                      // (JobItem::named)
 };
 
 }  // namespace velmora

@@ -102,12 +102,12 @@ int WriteHeader(InputSession& session, const char* name, const std::string& root
     // model (TVs, set-top and Blu-ray players) have no time to decode. 0.7 s
     // is what the ffmpeg program and broadcast muxers give.
     output->max_delay = kMuxerBufferTime;
-    int rc = session.file.Create(name, root);
+    int rc = session.file->Create(name, root);
     if (rc < 0) return rc;
     // Written through the descriptor the file is held by; the context is
     // the file's, so the output must not close it.
-    if ((rc = session.file.OpenIo()) < 0) return rc;
-    output->pb = session.file.Io();
+    if ((rc = session.file->OpenIo()) < 0) return rc;
+    output->pb = session.file->Io();
     output->flags |= AVFMT_FLAG_CUSTOM_IO;
     return avformat_write_header(output, nullptr);
 }

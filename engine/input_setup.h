@@ -33,7 +33,8 @@ struct StreamContext {
 // relay the input's reads ask whether to give way.
 struct InputSession {
     std::unique_ptr<InterruptRelay> relay;
-    OutputFile file;
+    // Handed on, once finished, to whoever names it (PublishQueue).
+    std::unique_ptr<OutputFile> file = std::make_unique<OutputFile>();
     OutputFormatPtr output;
     InputFile source;
     InputFormatPtr input;

@@ -213,8 +213,11 @@ int OutputFile::NameFirstFree(long long from, const std::function<std::string(lo
         m_named = true;
 #ifndef _WIN32
         // The new name is only safe from a power cut once the folder is on
-        // disk.
-        if (m_sync) fsync(m_folderFd);
+        // disk: flushed now, or with the batch's other names.
+        if (m_sync && m_flushes)
+            m_flushes->Add(m_folderFd);
+        else if (m_sync)
+            fsync(m_folderFd);
 #endif
         return 0;
     }

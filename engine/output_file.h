@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/folder_flushes.h"
 #include "engine/output_io.h"
 #include "engine/output_name.h"
 
@@ -81,6 +82,11 @@ public:
     // final name may hold a file the disk has not yet got.
     void SkipSync() { m_sync = false; }
 
+    // The folder a name is given in is left to `flushes` (flushed once for
+    // a batch) instead of being flushed right after the rename. `flushes`
+    // must outlive the naming.
+    void FlushFolderWith(FolderFlushes& flushes) { m_flushes = &flushes; }
+
     // The temporary file's name when Discard() could not remove it; empty
     // otherwise.
     const std::string& Stranded() const { return m_stranded; }
@@ -108,8 +114,9 @@ private:
     // The temporary file as made, so that only it is ever removed.
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
-    bool m_named = false;  // given a final or set-aside name
-    bool m_sync = true;    // flushed to the disk before it is named
+    bool m_named = false;                // given a final or set-aside name
+    bool m_sync = true;                  // flushed to the disk before it is named
+    FolderFlushes* m_flushes = nullptr;  // where the folder's flush is left
     std::string m_stranded;
     OutputIo m_io;
 };

@@ -12,9 +12,11 @@
 #include "engine/input_setup.h"
 #include "engine/packet_loop.h"
 #include "engine/probed_input.h"
+#include "engine/publish_queue.h"
 
 using velmora::CopyResult;
 using velmora::InputSession;
+using velmora::OutputFile;
 using velmora::OutputOutcome;
 using velmora::SetupOutcome;
 using velmora::SetupResult;
@@ -34,16 +36,34 @@ int CloseOutputFile(InputSession& session) {
     AVFormatContext* output = session.output.get();
     if (!output->pb) return 0;
     output->pb = nullptr;
-    return session.file.CloseIo();
+    return session.file->CloseIo();
+}
+
+// Whether a name is planned for an input of the job other than the one
+// whose planned name is `own` (a NameKey()); its own counts once for it.
+velmora::NameHeld HeldByAnother(std::shared_ptr<const std::map<std::string, int>> planned,
+                                std::string own) {
+    return [planned = std::move(planned), own = std::move(own)](const std::string& name) {
+        const std::string key = velmora::NameKey(name);
+        const auto found = planned->find(key);
+        if (found == planned->end()) return false;
+        return found->second > (key == own ? 1 : 0);
+    };
 }
 
 }  // namespace
 
-// How CopyInput() ended: the status the input's record is published with.
+// How CopyInput() ended: the status the input's record is published with,
+// and what becomes of its output.
 struct CAVConverter::InputEnd {
     int status = kStatusPending;  // pending: stopped, or not begun
     int error = 0;
     std::int64_t at = INT64_MIN;
+    enum class Output : std::int8_t {
+        kNone,     // nothing to keep: the temporary file goes
+        kWhole,    // the whole copy, named as planned
+        kStopped,  // a valid copy of what was read: kept shortened or set aside
+    } output = Output::kNone;
 };
 
 void CAVConverter::Fail(int index, int error, std::int64_t at) {
@@ -52,35 +72,8 @@ void CAVConverter::Fail(int index, int error, std::int64_t at) {
     m_status[index].store(kStatusFailed, std::memory_order_release);
 }
 
-bool CAVConverter::PlannedForAnother(int index, const std::string& name) const {
-    const auto planned = m_plannedNames.find(velmora::NameKey(name));
-    if (planned == m_plannedNames.end()) return false;
-    // Its own planned name counts once for itself.
-    const bool own = velmora::NameKey(m_ppszOutputs[index]) == planned->first;
-    return planned->second > (own ? 1 : 0);
-}
-
-int CAVConverter::NameOutput(int index, InputSession& session, bool stopped) {
-    InputResult& record = m_results[index];
-    const velmora::OutputPlan& plan = m_outputPlans[index];
-    if (!plan.sync) session.file.SkipSync();
-    if (stopped && plan.whenStopped == velmora::StoppedCopy::kSetAside) {
-        const int rc = session.file.SetAside(m_ppszOutputs[index], record.output);
-        if (rc >= 0) record.outcome = OutputOutcome::kSetAside;
-        return rc;
-    }
-    velmora::NamePlace place = plan.name;
-    if (place.first.empty()) place = {m_ppszOutputs[index], -1};
-    const int rc = session.file.Publish(
-        place, [&](const std::string& name) { return PlannedForAnother(index, name); },
-        record.output);
-    if (rc >= 0)
-        record.outcome = stopped ? OutputOutcome::kKeptShortened : OutputOutcome::kPublished;
-    return rc;
-}
-
-// Set-up, copy, trailer and naming of input `index`. Fills its record but
-// for the status, which RunInput() publishes it with.
+// Set-up, copy and trailer of input `index`. Fills its record but for the
+// status and the name, which the output's naming adds.
 CAVConverter::InputEnd CAVConverter::CopyInput(int index, std::unique_ptr<InputSession>& taken) {
     InputResult& record = m_results[index];
     const velmora::CopyControl control{m_bStop, m_dEnd[index], m_nProgress, m_dVideoPos};
@@ -130,16 +123,16 @@ CAVConverter::InputEnd CAVConverter::CopyInput(int index, std::unique_ptr<InputS
     const int writeError = copy.writeError < 0 ? copy.writeError : trailer < 0 ? trailer : closed;
     if (writeError < 0) return {kStatusFailed, writeError};
     // Written in full but removed meanwhile, alone or with its folder.
-    if (session.file.Removed()) return {kStatusFailed, velmora::kErrorOutputRemoved};
+    if (session.file->Removed()) return {kStatusFailed, velmora::kErrorOutputRemoved};
 
     if (copy.stopped) {
         // Stopped before its first picture, the file would be an empty
         // container: nothing to keep. Otherwise the shortened copy is a
         // valid file and keeps what was copied. Either way the input's
         // status stays pending: it was not copied to its end.
-        if (copy.videoPacketsWritten > 0 && NameOutput(index, session, true) >= 0)
-            record.stoppedAt = std::llround(m_dVideoPos * AV_TIME_BASE);
-        return {};
+        if (copy.videoPacketsWritten == 0) return {};
+        record.stoppedAt = std::llround(m_dVideoPos * AV_TIME_BASE);
+        return {.output = InputEnd::Output::kStopped};
     }
     // The demuxer ends an input that was cut short as it ends a whole one.
     // Cut or grown while it was read, the file was in no one state the copy
@@ -148,7 +141,7 @@ CAVConverter::InputEnd CAVConverter::CopyInput(int index, std::unique_ptr<InputS
         // Where a stopped copy is set aside, so is this one: a valid file of
         // what was read, under a name no finished copy has.
         if (plan.whenStopped == velmora::StoppedCopy::kSetAside && copy.videoPacketsWritten > 0)
-            NameOutput(index, session, true);
+            return {kStatusFailed, whole, INT64_MIN, InputEnd::Output::kStopped};
         return {kStatusFailed, whole};
     }
     // Cut short before the job (a download that stopped half-way), what the
@@ -165,12 +158,69 @@ CAVConverter::InputEnd CAVConverter::CopyInput(int index, std::unique_ptr<InputS
     if (copy.videoPacketsWritten == 0)
         return {kStatusFailed,
                 copy.lastRejection < 0 ? copy.lastRejection : velmora::kErrorNoVideoCopied};
-    if (const int rc = NameOutput(index, session, false); rc < 0) return {kStatusFailed, rc};
-    return {kStatusSucceeded};
+    return {kStatusSucceeded, 0, INT64_MIN, InputEnd::Output::kWhole};
+}
+
+void CAVConverter::SubmitOutput(int index, std::unique_ptr<OutputFile> file, const InputEnd& end) {
+    const velmora::OutputPlan& plan = m_outputPlans[index];
+    if (!plan.sync) file->SkipSync();
+    velmora::Publication publication;
+    publication.file = std::move(file);
+    const bool setAside = end.output == InputEnd::Output::kStopped &&
+                          plan.whenStopped == velmora::StoppedCopy::kSetAside;
+    if (setAside) {
+        publication.setAsideFrom = m_ppszOutputs[index];
+    } else {
+        publication.place = plan.name;
+        if (publication.place.first.empty()) publication.place = {m_ppszOutputs[index], -1};
+        publication.held = HeldByAnother(m_plannedNames, velmora::NameKey(m_ppszOutputs[index]));
+    }
+    // The naming finishes the record: on the naming thread, maybe after this
+    // job has ended, so it works on a record of its own and hands it on.
+    InputResult record = m_results[index];
+    record.status = end.status;
+    record.error = end.error;
+    record.errorTime = end.at;
+    std::function<void(const InputResult&)> handOn = plan.named;
+    if (!handOn) {
+        // The job waits for its names (WorkerProc()): the record is the
+        // engine's until then.
+        handOn = [this, index](const InputResult& named) {
+            m_results[index] = named;
+            if (named.status != kStatusPending)
+                m_status[index].store(static_cast<std::int8_t>(named.status),
+                                      std::memory_order_release);
+        };
+    } else {
+        m_results[index].outcome = OutputOutcome::kBeingNamed;
+    }
+    const bool stopped = end.output == InputEnd::Output::kStopped;
+    publication.done = [record = std::move(record), handOn = std::move(handOn), stopped,
+                        setAside](const velmora::Naming& naming) mutable {
+        record.strandedPart = naming.stranded;
+        if (naming.error >= 0) {
+            record.output = naming.used;
+            record.outcome = setAside  ? OutputOutcome::kSetAside
+                             : stopped ? OutputOutcome::kKeptShortened
+                                       : OutputOutcome::kPublished;
+        } else {
+            record.outcome = OutputOutcome::kNothingWritten;
+            record.stoppedAt = INT64_MIN;
+            // A whole copy that cannot be named fails; a stopped or changed
+            // one keeps what it was.
+            if (record.status == kStatusSucceeded) {
+                record.status = kStatusFailed;
+                record.error = naming.error;
+            }
+        }
+        handOn(record);
+    };
+    Publisher()->Submit(std::move(publication));
 }
 
 // Whatever happens, every FFmpeg object of the input is released, and its
-// temporary file removed, before its record is published.
+// temporary file removed or handed to the naming, before its record is
+// published.
 void CAVConverter::RunInput(int index) {
     InputResult& record = m_results[index];
     // The probe's input serves the job's first input only: kept any longer,
@@ -178,9 +228,14 @@ void CAVConverter::RunInput(int index) {
     std::unique_ptr<InputSession> taken = m_probed->Take(m_ppszInputs[index]);
     if (!taken) taken = std::make_unique<InputSession>();
     const InputEnd end = CopyInput(index, taken);
-    taken->file.Discard();
-    record.strandedPart = taken->file.Stranded();
+    std::unique_ptr<OutputFile> file = std::move(taken->file);
     taken.reset();
+    if (end.output != InputEnd::Output::kNone && file)
+        return SubmitOutput(index, std::move(file), end);
+    if (file) {
+        file->Discard();
+        record.strandedPart = file->Stranded();
+    }
     if (end.status == kStatusFailed) return Fail(index, end.error, end.at);
     if (end.status == kStatusSucceeded)
         m_status[index].store(kStatusSucceeded, std::memory_order_release);
@@ -188,11 +243,14 @@ void CAVConverter::RunInput(int index) {
 
 void CAVConverter::WorkerProc() {
     const int count = std::clamp(m_nInputCount, 0, m_nAllocated);
-    m_plannedNames.clear();
+    auto planned = std::make_shared<std::map<std::string, int>>();
+    bool waitsForNames = false;
     for (int i = 0; i < count; ++i) {
         ResetInputResult(i);
-        ++m_plannedNames[velmora::NameKey(m_ppszOutputs[i])];
+        ++(*planned)[velmora::NameKey(m_ppszOutputs[i])];
+        if (!m_outputPlans[i].named) waitsForNames = true;
     }
+    m_plannedNames = std::move(planned);
 
     int current = 0;
     for (; current < count; ++current) {
@@ -202,6 +260,9 @@ void CAVConverter::WorkerProc() {
         if (m_bStop.load(std::memory_order_relaxed)) break;
         RunInput(current);
     }
+    // The job ends once its outputs have their names and those names are on
+    // the disk; a front end that named a callback hears of them there.
+    if (waitsForNames) Publisher()->FlushFolders();
     if (current == count) m_nCurrent.store(count, std::memory_order_relaxed);
 
     int result = 0;

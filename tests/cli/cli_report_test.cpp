@@ -67,11 +67,12 @@ TEST(CliReport, AReportThatCannotBeWrittenExitsWithTwo) {
                                                    " && " + Cli() + " " + args + " 2>&1 >/dev/full",
                                                &status);
         EXPECT_EQ(status, 2) << err;
-        if (args[0] != '-' || args.find("-o") != std::string::npos || args[2] == 'p')
+        if (args[0] != '-' || args.find("-o") != std::string::npos || args[2] == 'p') {
             EXPECT_NE(err.find("cannot write the report on standard output: No space left on "
                                "device"),
                       std::string::npos)
                 << err;
+        }
     }
     EXPECT_TRUE(clitest::HasNoAudioPackets(cwd / "out" / "a.mp4"));
 }

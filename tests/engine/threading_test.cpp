@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 
+#include "engine/publish_queue.h"
 #include "engine_test_support.h"
 
 namespace enginetest {
@@ -258,6 +261,55 @@ TEST_F(Threading, EnginesSideBySideProbeAndCopy) {
     for (int e = 0; e < kEngines; ++e)
         for (int round = 0; round < kRounds; ++round)
             ExpectSameVideo(m_job.Probed(input(e, round)), Media(output(e, round)));
+}
+
+// Engines side by side sharing one naming queue, as velmora-cli's lanes do:
+// each runs its jobs on its own thread and goes on to the next input while
+// its outputs are flushed and named on the queue's thread, which hands each
+// final record to the job's callback. Every output gets its planned name,
+// once, whole.
+TEST_F(Threading, EnginesShareOneNamingQueue) {
+    constexpr int kEngines = 2;
+    constexpr int kRounds = 4;
+    TempDir dir;
+    const auto input = [](int engine, int round) { return (engine + round) % 3; };
+    const auto output = [&](int engine, int round) {
+        return dir / ("e" + std::to_string(engine) + "r" + std::to_string(round) + "_" +
+                      m_job.Outputs(dir.path())[input(engine, round)].filename().string());
+    };
+    auto queue = std::make_shared<velmora::PublishQueue>();
+    std::mutex mutex;
+    std::map<std::string, InputResult> named;  // by planned output name
+    std::vector<std::thread> threads;
+    for (int e = 0; e < kEngines; ++e)
+        threads.emplace_back([&, e] {
+            CAVConverter engine;
+            engine.SharePublisher(queue);
+            for (int round = 0; round < kRounds; ++round) {
+                const int i = input(e, round);
+                JobItem item{m_job.inputs[i].string(), output(e, round).string(), m_job.ends[i]};
+                item.named = [&mutex, &named, planned = item.output](const InputResult& r) {
+                    const std::lock_guard lock(mutex);
+                    EXPECT_TRUE(named.emplace(planned, r).second) << planned;
+                };
+                engine.RunJob({item});
+                const InputResult left = ReadInputResult(engine, 0);
+                EXPECT_EQ(left.status, kStatusPending);
+                EXPECT_EQ(left.outcome, velmora::OutputOutcome::kBeingNamed);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    queue->FlushFolders();
+    ASSERT_EQ(named.size(), static_cast<size_t>(kEngines * kRounds));
+    for (int e = 0; e < kEngines; ++e)
+        for (int round = 0; round < kRounds; ++round) {
+            const InputResult& r = named[output(e, round).string()];
+            EXPECT_EQ(r.status, kStatusSucceeded) << output(e, round);
+            EXPECT_EQ(r.outcome, velmora::OutputOutcome::kPublished);
+            EXPECT_EQ(r.output, output(e, round).string());
+            ExpectSameVideo(m_job.Probed(input(e, round)), Media(output(e, round)));
+        }
+    EXPECT_EQ(testmedia::FilesIn(dir.path()).size(), static_cast<size_t>(kEngines * kRounds));
 }
 
 }  // namespace

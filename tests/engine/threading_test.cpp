@@ -140,6 +140,14 @@ protected:
         return std::chrono::microseconds(pick(m_random));
     }
 
+    // For engines that each copy one input per round: the input engine `e`
+    // copies in `round`, and the output it names for it in `dir`.
+    static int RoundInput(int e, int round) { return (e + round) % 3; }
+    fs::path RoundOutput(const fs::path& dir, int e, int round) const {
+        return dir / ("e" + std::to_string(e) + "r" + std::to_string(round) + "_" +
+                      m_job.Outputs(dir)[RoundInput(e, round)].filename().string());
+    }
+
     static inline Clock::duration s_length{};
     ThreeInputs m_job;
     std::mt19937 m_random{20240611};
@@ -236,10 +244,9 @@ TEST_F(Threading, EnginesSideBySideProbeAndCopy) {
     constexpr int kEngines = 3;
     constexpr int kRounds = 4;
     TempDir dir;
-    const auto input = [](int engine, int round) { return (engine + round) % 3; };
+    const auto input = &Threading::RoundInput;
     const auto output = [&](int engine, int round) {
-        return dir / ("e" + std::to_string(engine) + "r" + std::to_string(round) + "_" +
-                      m_job.Outputs(dir.path())[input(engine, round)].filename().string());
+        return RoundOutput(dir.path(), engine, round);
     };
     std::vector<std::thread> threads;
     for (int e = 0; e < kEngines; ++e)
@@ -272,10 +279,9 @@ TEST_F(Threading, EnginesShareOneNamingQueue) {
     constexpr int kEngines = 2;
     constexpr int kRounds = 4;
     TempDir dir;
-    const auto input = [](int engine, int round) { return (engine + round) % 3; };
+    const auto input = &Threading::RoundInput;
     const auto output = [&](int engine, int round) {
-        return dir / ("e" + std::to_string(engine) + "r" + std::to_string(round) + "_" +
-                      m_job.Outputs(dir.path())[input(engine, round)].filename().string());
+        return RoundOutput(dir.path(), engine, round);
     };
     auto queue = std::make_shared<velmora::PublishQueue>();
     std::mutex mutex;

@@ -43,9 +43,9 @@ constexpr int kProgressDelayMs = 800;
 constexpr int kEventIntervalMs = 50;
 
 // How many of the files added last the engine keeps open and analysed for
-// the job started after the add (see ProbeFile()). Each holds an open file,
-// the packets its analysis read and its decoders, so not every row of a
-// long list gets one: the others are analysed again by the job.
+// the job started after the add (see ProbeFile()). Each holds an open file
+// and the packets its analysis read, so not every row of a long list gets
+// one: the job analyses the others again.
 constexpr int kProbedInputsKept = 8;
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "engine/engine_errors.h"
-#include "engine/probed_input.h"
+#include "engine/probed_inputs.h"
 #include "engine/publish_queue.h"
 
 extern "C" {
@@ -13,7 +13,7 @@ extern "C" {
 
 std::unique_ptr<CAVConverter> g_pEngine;
 
-CAVConverter::CAVConverter() : m_probed(std::make_unique<velmora::ProbedInput>()) {}
+CAVConverter::CAVConverter() : m_probed(std::make_unique<velmora::ProbedInputs>()) {}
 
 CAVConverter::~CAVConverter() {
     m_bStop.store(true, std::memory_order_relaxed);
@@ -114,4 +114,14 @@ void CAVConverter::ReleaseProbedInput() {
     if (IsRunning()) return;
     Join();
     m_probed->Release();
+}
+
+void CAVConverter::ReleaseProbedInputsBut(const std::vector<std::string>& names) {
+    if (IsRunning()) return;
+    Join();
+    m_probed->KeepOnly(names);
+}
+
+int CAVConverter::ProbedInputCount() const {
+    return IsRunning() ? 0 : static_cast<int>(m_probed->Count());
 }

@@ -23,7 +23,7 @@
 
 namespace velmora {
 class OutputFile;
-class ProbedInput;
+class ProbedInputs;
 class PublishQueue;
 struct InputSession;
 }  // namespace velmora
@@ -144,11 +144,19 @@ public:
     std::atomic<bool> m_bStopProbe{false};
     static constexpr std::int64_t kProbeByteBudget = 64 << 20;
     // When set, a successful probe keeps its file open and analysed, and
-    // a job whose first input is that file, unchanged, copies from it
-    // instead of opening and analysing it again. The file stays open until
-    // then (or until the next probe, or the engine goes), which is why a
-    // front end that probes long before it copies leaves this off.
+    // the job item whose input is that file, unchanged, copies from it
+    // instead of opening and analysing it again. The latest
+    // m_nProbedInputsKept probes stay kept, the oldest released first; they
+    // stay open until a job takes them (a job releases at its start the
+    // ones it has no item for, and at its end the ones it did not reach),
+    // until ReleaseProbedInput(), or until the engine goes. A front end
+    // that probes long before it copies leaves this off, or releases them.
     bool m_bKeepProbedInput = false;
+    // How many probes stay kept at most (see m_bKeepProbedInput). The
+    // command line, which copies each file right after its probe, needs
+    // one; the window keeps the last few files added, for the job started
+    // after the add.
+    int m_nProbedInputsKept = 1;
 
     // ---- Probe results (written by ProbeFile(), read by the front ends) ---
     // The last probe's facts as one record, as ProbeFile() returned them.
@@ -240,10 +248,16 @@ public:
     void SharePublisher(std::shared_ptr<velmora::PublishQueue> queue);
     const std::shared_ptr<velmora::PublishQueue>& Publisher();
 
-    // Closes the input a probe kept (see m_bKeepProbedInput), unless a job
-    // is running (its worker takes or drops it by itself). From the thread
-    // that calls Start().
+    // Closes the inputs probes kept (see m_bKeepProbedInput), unless a job
+    // is running (its worker takes or drops them by itself). From the
+    // thread that calls Start().
     void ReleaseProbedInput();
+    // The same for the kept inputs whose names are not among `names` (the
+    // files a front end still lists).
+    void ReleaseProbedInputsBut(const std::vector<std::string>& names);
+    // How many probed inputs are kept now. From the thread that calls
+    // Start(), while no job runs.
+    int ProbedInputCount() const;
 
     // True while the worker thread has not finished its procedure.
     bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
@@ -276,10 +290,11 @@ private:
 
     // Number of entries AllocNames() made; the worker never goes past it.
     int m_nAllocated = 0;
-    // The input of the last probe, while kept for the job (see
-    // m_bKeepProbedInput). Used by the probe and by the worker, never at once:
-    // each joins the other first.
-    std::unique_ptr<velmora::ProbedInput> m_probed;
+    // The inputs of the latest probes, while kept for a job (see
+    // m_bKeepProbedInput). Used by the thread that probes and starts jobs
+    // and by the worker, never at once: ProbeFile() and StartJob() join the
+    // worker first, and the release calls do nothing while it runs.
+    std::unique_ptr<velmora::ProbedInputs> m_probed;
     // The planned names of the job (NameKey()), with how many inputs each;
     // shared with the namings of the job, which may outlast it.
     std::shared_ptr<const std::map<std::string, int>> m_plannedNames;

@@ -1,5 +1,6 @@
 #include "engine/input_setup.h"
 
+#include <atomic>
 #include <cstring>
 
 extern "C" {
@@ -21,6 +22,9 @@ namespace {
 SetupResult Failed(int error) { return {SetupOutcome::kFailed, error}; }
 
 constexpr int kMuxerBufferTime = AV_TIME_BASE * 7 / 10;
+
+// Probes and jobs on any thread count here; only tests read it.
+std::atomic<long long> g_streamAnalyses{0};
 
 // A demuxer that could not read what it needed names the damage it saw; the
 // error of the file underneath (a bad sector, say) says more.
@@ -134,6 +138,7 @@ int OpenInput(InputSession& session, const char* name, const AVIOInterruptCB& in
     session.inputName = name;
     session.identityAtOpen = IdentityOf(name);
 
+    g_streamAnalyses.fetch_add(1, std::memory_order_relaxed);
     if ((rc = avformat_find_stream_info(input, nullptr)) < 0) return ReadErrorOr(session, rc);
 
     session.streams.resize(input->nb_streams);
@@ -144,6 +149,8 @@ int OpenInput(InputSession& session, const char* name, const AVIOInterruptCB& in
     }
     return 0;
 }
+
+long long StreamAnalysesSoFar() { return g_streamAnalyses.load(std::memory_order_relaxed); }
 
 SetupResult SetUpInput(InputSession& session, const char* inputName, const char* outputName,
                        const std::string& outputRoot, const AVIOInterruptCB& interrupt) {

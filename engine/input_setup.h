@@ -71,6 +71,11 @@ struct SetupResult {
 // error code.
 int OpenInput(InputSession& session, const char* name, const AVIOInterruptCB& interrupt);
 
+// How many times this process has analysed an input's streams
+// (avformat_find_stream_info(), the slow part of opening one): what tests
+// count to see that a file probed for a job is not analysed again.
+long long StreamAnalysesSoFar();
+
 // Fills `session` for copying `inputName` into a new file named
 // `outputName` (written under a temporary name until the worker publishes
 // it), in the folder below `outputRoot` (see OutputFile::Create()).

@@ -2,12 +2,14 @@
 // checks that the job could write it, and reads the few properties the file
 // list shows.
 
+#include <algorithm>
+
 #include "engine/av_converter.h"
 #include "engine/engine_errors.h"
 #include "engine/file_identity.h"
 #include "engine/input_setup.h"
 #include "engine/output_container.h"
-#include "engine/probed_input.h"
+#include "engine/probed_inputs.h"
 #include "engine/stream_rules.h"
 
 namespace {
@@ -88,7 +90,12 @@ velmora::ProbeFacts CAVConverter::ProbeFile(const std::string& name) {
     Join();
     m_pszProbeFile = name;
     m_bStopProbe.store(false, std::memory_order_relaxed);
-    m_probed->Release();
+    // What was kept for this name is stale now, and the oldest make room,
+    // so no more than the limit are open even while this one is opened.
+    if (m_bKeepProbedInput)
+        m_probed->MakeRoom(name, static_cast<std::size_t>(std::max(m_nProbedInputsKept, 1)));
+    else
+        m_probed->Release();
     // Taken before the file is opened: a change while it is read makes the
     // job open it again rather than take this probe's input.
     const std::optional<velmora::FileIdentity> identity = velmora::IdentityOf(name.c_str());

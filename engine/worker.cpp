@@ -11,7 +11,7 @@
 #include "engine/input_complete.h"
 #include "engine/input_setup.h"
 #include "engine/packet_loop.h"
-#include "engine/probed_input.h"
+#include "engine/probed_inputs.h"
 #include "engine/publish_queue.h"
 
 using velmora::CopyResult;
@@ -223,8 +223,7 @@ void CAVConverter::SubmitOutput(int index, std::unique_ptr<OutputFile> file, con
 // published.
 void CAVConverter::RunInput(int index) {
     InputResult& record = m_results[index];
-    // The probe's input serves the job's first input only: kept any longer,
-    // it would hold its memory through the whole job.
+    // The input its probe kept, when there is one for this file.
     std::unique_ptr<InputSession> taken = m_probed->Take(m_ppszInputs[index]);
     if (!taken) taken = std::make_unique<InputSession>();
     const InputEnd end = CopyInput(index, taken);
@@ -251,6 +250,10 @@ void CAVConverter::WorkerProc() {
         if (!m_outputPlans[i].named) waitsForNames = true;
     }
     m_plannedNames = std::move(planned);
+    // A probed input no item of this job copies would only hold its memory
+    // through the job.
+    m_probed->KeepOnly(
+        std::vector<std::string>(m_ppszInputs.begin(), m_ppszInputs.begin() + count));
 
     int current = 0;
     for (; current < count; ++current) {
@@ -269,5 +272,8 @@ void CAVConverter::WorkerProc() {
     for (int i = 0; i < count; ++i)
         if (m_status[i].load(std::memory_order_relaxed) == kStatusFailed) result = -1;
     m_nWorkerResult.store(result, std::memory_order_relaxed);
+    // Those of the items a stop left out: the job is over, nothing else
+    // takes them.
+    m_probed->Release();
     m_bRunning.store(false, std::memory_order_release);
 }

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QProgressDialog>
 #include <QTimer>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app_settings.h"
 #include "controls/check_list_ctrl.h"
@@ -32,6 +35,18 @@ namespace {
 
 // An add that lasts longer than this shows its progress.
 constexpr int kProgressDelayMs = 800;
+
+// Between files the window takes its events (a repaint, the progress, a
+// click on cancel, a close) at most this often: taken after every file, a
+// repaint of the list and the progress cost more than the probe of a small
+// file.
+constexpr int kEventIntervalMs = 50;
+
+// How many of the files added last the engine keeps open and analysed for
+// the job started after the add (see ProbeFile()). Each holds an open file
+// and the packets its analysis read, so not every row of a long list gets
+// one: the job analyses the others again.
+constexpr int kProbedInputsKept = 8;
 
 }  // namespace
 
@@ -74,11 +89,28 @@ QString CTarnwickDlg::ProbeFile(const QString& path) {
     if (!g_pEngine) g_pEngine = std::make_unique<CAVConverter>();
     const std::string name = FileSystemName(path);
     g_pEngine->m_bKeepProbedInput = true;
+    g_pEngine->m_nProbedInputsKept = kProbedInputsKept;
     const velmora::ProbeFacts facts = g_pEngine->ProbeFile(name);
     if (facts.error >= 0) return QString();
     return InterfaceText(lang::kFileRefusedStart) + FileNameOf(path) + QLatin1Char(' ') +
            InterfaceText(lang::kFileRefusedEnd) + QStringLiteral("\n    ") +
            QString::fromStdString(ProbeRefusalText(name, facts));
+}
+
+void CTarnwickDlg::ReleaseUnlistedInputsSoon() {
+    if (m_bReleasePending || !g_pEngine) return;
+    m_bReleasePending = true;
+    QMetaObject::invokeMethod(this, &CTarnwickDlg::ReleaseUnlistedInputs, Qt::QueuedConnection);
+}
+
+void CTarnwickDlg::ReleaseUnlistedInputs() {
+    m_bReleasePending = false;
+    if (!g_pEngine) return;
+    std::vector<std::string> listed;
+    listed.reserve(static_cast<std::size_t>(m_fileList->RowCount()));
+    for (int row = 0; row < m_fileList->RowCount(); ++row)
+        listed.push_back(FileSystemName(m_fileList->ItemText(row, kColPath)));
+    g_pEngine->ReleaseProbedInputsBut(listed);
 }
 
 namespace {
@@ -125,21 +157,25 @@ int CTarnwickDlg::AddFiles(const QStringList& named, bool repairSeparators) {
 
     int added = 0;
     QStringList refused;
+    QElapsedTimer sinceEvents;
     for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
         // Keeps the window alive between files. A close that arrives here
         // only marks the request; the engine stays until this loop is done.
-        QCoreApplication::processEvents();
+        if (!sinceEvents.isValid() || sinceEvents.hasExpired(kEventIntervalMs)) {
+            if (progress) {
+                progress->setLabelText(FileNameOf(path));
+                progress->setValue(static_cast<int>(i));
+            }
+            QCoreApplication::processEvents();
+            sinceEvents.start();
+        }
         if (m_bCloseRequested || (progress && progress->wasCanceled())) break;
 
-        const QString& path = paths[i];
         const auto number = FileNumberOf(path);
         if (number && listed.count(*number)) {
             ++alreadyListed;
             continue;
-        }
-        if (progress) {
-            progress->setLabelText(FileNameOf(path));
-            progress->setValue(static_cast<int>(i));
         }
         const QString refusal = ProbeFile(path);
         if (!refusal.isEmpty()) {
@@ -159,7 +195,11 @@ int CTarnwickDlg::AddFiles(const QStringList& named, bool repairSeparators) {
     if (!refused.isEmpty() && !m_bCloseRequested)
         ShowMessageBox(this, refused.join(QLatin1Char('\n')));
 
-    if (m_nAddDepth == 1) m_releaseProbedInput->start();
+    if (m_nAddDepth == 1) {
+        m_releaseProbedInput->start();
+        // Not planned while the rows came (see RefreshOutputNames()).
+        RefreshOutputNamesSoon();
+    }
     if (--m_nAddDepth == 0 && m_bCloseRequested) {
         m_bCloseRequested = false;
         close();

@@ -19,6 +19,9 @@ void CTarnwickDlg::RefreshOutputNamesSoon() {
 
 void CTarnwickDlg::RefreshOutputNames() {
     m_bOutputNamesPending = false;
+    // Planned over every row, the names would be planned again for each
+    // row an add appends; the add asks once at its end instead.
+    if (IsAdding()) return;
     // While a job runs its own copies appear in the folder; the names it
     // gives are known, and the rows show them when it ends.
     if (m_jobs->IsRunning()) return;

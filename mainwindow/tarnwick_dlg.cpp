@@ -66,8 +66,8 @@ QFont LinkFont() {
     return font;
 }
 
-// How long the file probed last stays open for a job to take it: enough to
-// check the rows and press start after an add.
+// How long the files probed last stay open for a job to take them: enough
+// to check the rows and press start after an add.
 constexpr int kKeepProbedInputMs = 60 * 1000;
 
 // The smallest size the help link's font is shrunk to when its text is too
@@ -224,6 +224,11 @@ void CTarnwickDlg::CreateControls() {
             });
     connect(m_fileList->model(), &QAbstractItemModel::modelReset, this,
             &CTarnwickDlg::UpdateSummaryLine);
+    // The engine's kept inputs follow the rows.
+    connect(m_fileList->model(), &QAbstractItemModel::rowsRemoved, this,
+            &CTarnwickDlg::ReleaseUnlistedInputsSoon);
+    connect(m_fileList->model(), &QAbstractItemModel::modelReset, this,
+            &CTarnwickDlg::ReleaseUnlistedInputsSoon);
 
     connect(m_btnAdd, &QAbstractButton::clicked, this, &CTarnwickDlg::OnAddFiles);
     connect(m_btnDelete, &QAbstractButton::clicked, this, &CTarnwickDlg::OnDeleteFile);

@@ -223,14 +223,21 @@ private:
     // Fills the output column: the names a job started now would give the
     // checked rows, or what the last job reported for a finished row.
     // Changes of the rows, their checks or the folder ask for it once the
-    // events in hand are done.
+    // events in hand are done; during an add, once the add is done.
     void RefreshOutputNames();
     void RefreshOutputNamesSoon();
     bool m_bOutputNamesPending = false;
 
     // Creates the engine if needed and probes `path`; returns the line that
-    // says why the file cannot be used, or nothing when it can.
+    // says why the file cannot be used, or nothing when it can. The engine
+    // keeps the inputs of the last few files probed open and analysed, for
+    // a job started soon after.
     QString ProbeFile(const QString& path);
+    // Has the engine close the inputs it keeps for files the list no longer
+    // holds, once the events in hand are done (rows go one by one).
+    void ReleaseUnlistedInputsSoon();
+    void ReleaseUnlistedInputs();
+    bool m_bReleasePending = false;
     // The filter of the add dialog in Qt's form.
     static QString AddDialogFilter();
     // Inserts `folder` into the output field's list, keeping it sorted.
@@ -264,9 +271,9 @@ private:
     bool m_bCloseRequested = false;
 
     velmora::JobController* m_jobs = nullptr;
-    // The engine keeps the file probed last open and analysed, so that a
-    // job started on it soon after reads and analyses it once. Kept open
-    // longer it would only hold memory, and on some systems keep the user
-    // from moving or deleting the file: this timer closes it.
+    // The engine keeps the files probed last open and analysed, so that a
+    // job started on them soon after reads and analyses each once. Kept open
+    // longer they would only hold memory, and on some systems keep the user
+    // from moving or deleting the files: this timer closes them.
     QTimer* m_releaseProbedInput = nullptr;
 };

@@ -319,6 +319,8 @@ private slots:
 
     // A close request in the middle of a long add ends the add after the
     // file in work; the engine is released only then, and the window closes.
+    // The add takes its events every few files only (every 50 ms): the wait
+    // after the second row makes it take them before the third.
     void closeDuringALongAdd() {
         MessageCapture messages;
         CTarnwickDlg dlg;
@@ -335,6 +337,7 @@ private slots:
                 engineAliveAtClose = g_pEngine != nullptr;
                 visibleAfterClose = dlg.isVisible();
             });
+            QTest::qSleep(100);
         });
         const int added = dlg.AddFiles(paths, false);
 

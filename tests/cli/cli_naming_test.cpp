@@ -19,8 +19,8 @@ namespace {
 
 // velmora-cli run in `cwd` with the flush shim preloaded and `environment`
 // (NAME=value words) set; stdout goes to "report", stderr to "err".
-std::string ShimmedRun(const fs::path& cwd, const std::string& environment,
-                       const std::string& args, int* status) {
+std::string ShimmedRun(const fs::path& cwd, const std::string& environment, const std::string& args,
+                       int* status) {
     return testmedia::Run("cd " + testmedia::Quote(cwd.string()) +
                               " && ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" +
                               testmedia::Quote(VELMORA_HOLD_FSYNC) + " " + environment + " " +
@@ -80,10 +80,10 @@ TEST(CliNaming, TheNextFilesAreCopiedWhileAnOutputIsFlushed) {
     for (const auto& name : whileHeld) EXPECT_NE(name, "a.mp4");
     EXPECT_EQ(reportWhileHeld, "");
     EXPECT_EQ(status, 0) << testmedia::ReadAll(cwd / "err");
-    EXPECT_EQ(clitest::Lines(testmedia::ReadAll(cwd / "report")),
-              (std::vector<std::string>{"done     a.mp4 -> out/a.mp4",
-                                        "done     b.mp4 -> out/b.mp4",
-                                        "done     c.mp4 -> out/c.mp4"}));
+    EXPECT_EQ(
+        clitest::Lines(testmedia::ReadAll(cwd / "report")),
+        (std::vector<std::string>{"done     a.mp4 -> out/a.mp4", "done     b.mp4 -> out/b.mp4",
+                                  "done     c.mp4 -> out/c.mp4"}));
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(clitest::VideoHashes(cwd / "out" / name), clitest::VideoHashes(cwd / name));
@@ -100,8 +100,7 @@ TEST(CliNaming, AFailedFlushFailsThatFileAndLeavesNothing) {
         ShimmedRun(cwd.path(), "VELMORA_TEST_FSYNC_FAIL=b.mp4.velmora-",
                    std::string("-q ") + lanes + " -o out a.mp4 b.mp4 c.mp4", &status);
         EXPECT_EQ(status, 1) << testmedia::ReadAll(cwd / "err");
-        const std::vector<std::string> lines =
-            clitest::Lines(testmedia::ReadAll(cwd / "report"));
+        const std::vector<std::string> lines = clitest::Lines(testmedia::ReadAll(cwd / "report"));
         ASSERT_EQ(lines.size(), 3u) << testmedia::ReadAll(cwd / "report");
         EXPECT_EQ(lines[0], "done     a.mp4 -> out/a.mp4");
         EXPECT_EQ(lines[1], "failed   b.mp4: input/output error on the disk");

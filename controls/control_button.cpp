@@ -90,6 +90,11 @@ void CControlButton::SetRegionFromImage(const QImage& shape, bool apply) {
     ApplyShape();
 }
 
+void CControlButton::SetPaintedPartFromBitmap(int id, QColor background) {
+    m_painted = MakeBitmapRegion(LoadPictureOutline(id), background);
+    update();
+}
+
 void CControlButton::ApplyShape() {
     // An empty shape leaves nothing of the button: nothing is drawn and
     // clicks fall through to whatever lies below. QWidget cannot hold an
@@ -119,10 +124,12 @@ void CControlButton::paintEvent(QPaintEvent* /*event*/) {
     // Between densities (1.25, 1.5) the denser picture is scaled down
     // smoothly rather than sampled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_painted) painter.setClipRegion(*m_painted);
     painter.drawPixmap(0, 0, m_bMouseOver ? m_bmpHover : m_bmpNormal);
     if (isDown()) {
         painter.drawPixmap(0, 0, m_bmpDown);
     }
+    painter.setClipping(false);
     // The keyboard's place, once the keyboard has moved the focus: a solid
     // ring in the highlight colour inside the picture's outline, plain
     // against the pictures' own dashed and drawn borders.

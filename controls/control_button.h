@@ -42,6 +42,13 @@ public:
     void SetRegionFromBitmap(int id, bool apply);
     void SetRegionFromImage(const QImage& shape, bool apply);
 
+    // Paints only the pixels of picture `id` that are not `background` (the
+    // colour its corners were drawn in), while the whole rectangle still
+    // takes clicks: where the window's colour is another one (a dark
+    // theme), the window shows around the picture instead of a square of
+    // the designed colour.
+    void SetPaintedPartFromBitmap(int id, QColor background);
+
     bool IsMouseOver() const { return m_bMouseOver; }
     // The picture shown while the mouse is elsewhere.
     const QPixmap& NormalPicture() const { return m_bmpNormal; }
@@ -67,5 +74,6 @@ private:
     QPixmap m_bmpDown;
     QPixmap m_bmpHover;
     bool m_bShaped = false;
-    std::optional<QRegion> m_shape;  // set while a shape is applied
+    std::optional<QRegion> m_shape;    // set while a shape is applied
+    std::optional<QRegion> m_painted;  // where the pictures are painted; all when unset
 };

@@ -272,9 +272,11 @@ void CTarnwickDlg::OnInitDialog() {
         entry.button->SetRegionFromBitmap(entry.picture, true);
         entry.button->SetBitmaps(entry.picture, entry.picture, entry.picture, entry.picture);
     }
-    // The start button keeps its rectangle.
+    // The start button keeps its rectangle for clicks; its picture's corners,
+    // drawn in the designed window colour, give way to the window's own.
     m_btnStart->setEnabled(true);
     m_btnStart->SetBitmaps(picture::kStart, picture::kStart, picture::kStart, picture::kStart);
+    m_btnStart->SetPaintedPartFromBitmap(picture::kStart, ColorFromColorRef(kBackgroundColor));
     m_btnStart->update();
 
     ApplyColors();

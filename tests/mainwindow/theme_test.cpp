@@ -174,6 +174,15 @@ private slots:
         // The window follows the palette: no light area behind light text.
         const QImage shot = dlg.grab().toImage();
         QVERIFY(QColor(shot.pixel(2, dlg.height() - 3)).lightness() < 100);
+        // The round start button's corners too: the window's colour, not a
+        // square of the designed light blue around the button.
+        const QWidget* start = dlg.findChild<QWidget*>(QStringLiteral("startButton"));
+        QVERIFY(start);
+        const QPoint corner = start->mapTo(&dlg, QPoint(1, 1));
+        QCOMPARE(QColor(shot.pixel(corner)), QColor(shot.pixel(2, dlg.height() - 3)));
+        // Its face is still painted.
+        const QPoint middle = start->mapTo(&dlg, start->rect().center());
+        QVERIFY(QColor(shot.pixel(middle)) != QColor(shot.pixel(2, dlg.height() - 3)));
     }
 
 private:

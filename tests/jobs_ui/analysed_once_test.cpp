@@ -4,6 +4,8 @@
 // The analyses are counted by the engine (velmora::StreamAnalysesSoFar()),
 // the open files read from /proc, the outputs checked with ffprobe.
 
+#include <array>
+
 #include "engine/input_setup.h"
 #include "job_fixture.h"
 
@@ -31,6 +33,16 @@ int OpenAmong(const std::vector<fs::path>& files) {
     return open;
 }
 
+// The folder of a job's inputs in its scratch folder.
+fs::path InputsOf(const JobWindow& job) { return fs::canonical(job.scratch.path()) / "in"; }
+
+// Three inputs of three containers: a.mp4, b.avi and c.mkv.
+std::array<fs::path, 3> ThreeContainers(const JobWindow& job) {
+    const fs::path in = InputsOf(job);
+    return {CopyAs(jobtest::Mp4(), in, "a.mp4"), CopyAs(jobtest::Avi(), in, "b.avi"),
+            CopyAs(jobtest::Mkv(), in, "c.mkv")};
+}
+
 }  // namespace
 
 class AnalysedOnceTest : public QObject {
@@ -47,10 +59,7 @@ private slots:
     // and writes the same silent copies a job of its own would.
     void aJobTakesTheInputOfEveryRow() {
         JobWindow job;
-        const fs::path in = fs::canonical(job.scratch.path()) / "in";
-        const fs::path a = CopyAs(jobtest::Mp4(), in, "a.mp4");
-        const fs::path b = CopyAs(jobtest::Avi(), in, "b.avi");
-        const fs::path c = CopyAs(jobtest::Mkv(), in, "c.mkv");
+        const auto [a, b, c] = ThreeContainers(job);
         const long long beforeAdd = velmora::StreamAnalysesSoFar();
         job.Add({a, b, c});
         QCOMPARE(velmora::StreamAnalysesSoFar() - beforeAdd, 3LL);
@@ -72,7 +81,7 @@ private slots:
     // again.
     void aFileChangedAfterItsAddIsAnalysedAgain() {
         JobWindow job;
-        const fs::path in = fs::canonical(job.scratch.path()) / "in";
+        const fs::path in = InputsOf(job);
         const fs::path a = CopyAs(jobtest::Mp4(), in, "a.mp4");
         const fs::path b = CopyAs(jobtest::Mkv(), in, "b.mkv");
         job.Add({a, b});
@@ -92,7 +101,7 @@ private slots:
     // the others again and copies every one.
     void aLongAddKeepsTheLastFewOpen() {
         JobWindow job;
-        const fs::path in = fs::canonical(job.scratch.path()) / "in";
+        const fs::path in = InputsOf(job);
         std::vector<fs::path> files;
         for (int i = 0; i < 12; ++i)
             files.push_back(CopyAs(jobtest::Mp4(), in, "clip" + std::to_string(i) + ".mp4"));
@@ -113,10 +122,7 @@ private slots:
     // A row deleted, or the list cleared, closes what its add kept open.
     void removedRowsCloseTheirFiles() {
         JobWindow job;
-        const fs::path in = fs::canonical(job.scratch.path()) / "in";
-        const fs::path a = CopyAs(jobtest::Mp4(), in, "a.mp4");
-        const fs::path b = CopyAs(jobtest::Avi(), in, "b.avi");
-        const fs::path c = CopyAs(jobtest::Mkv(), in, "c.mkv");
+        const auto [a, b, c] = ThreeContainers(job);
         job.Add({a, b, c});
         QCOMPARE(OpenAmong({a, b, c}), 3);
 
